@@ -1,0 +1,98 @@
+#include "engine/sounds.hpp"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "platform/audio_output.hpp"
+#include "platform/log.hpp"
+
+namespace quorvane::engine {
+namespace {
+
+constexpr const char* kUndecodable = "les sons embarqués doivent être des fichiers audio valides: ";
+
+[[noreturn]] void stop_undecodable(const std::string& reason) {
+  platform::fatal(kUndecodable + reason);
+}
+
+SoundDuration duration_of(std::uint64_t samples, std::uint16_t channels, std::uint32_t sample_rate) {
+  const std::uint64_t nanoseconds = samples * 1'000'000'000ull / sample_rate / channels;
+  return {nanoseconds / 1'000'000'000ull, static_cast<std::uint32_t>(nanoseconds % 1'000'000'000ull)};
+}
+
+}  // namespace
+
+SoundBank::SoundBank() = default;
+SoundBank::~SoundBank() = default;
+SoundBank::SoundBank(SoundBank&&) noexcept = default;
+SoundBank& SoundBank::operator=(SoundBank&&) noexcept = default;
+
+DecodedSound decode_sound(std::span<const std::uint8_t> file) {
+  SDL_RWops* cursor = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+  if (cursor == nullptr) stop_undecodable(SDL_GetError());
+  SDL_AudioSpec spec{};
+  Uint8* pcm = nullptr;
+  Uint32 pcm_bytes = 0;
+  if (SDL_LoadWAV_RW(cursor, 1, &spec, &pcm, &pcm_bytes) == nullptr) stop_undecodable(SDL_GetError());
+  const std::uint16_t channels = spec.channels;
+  const std::uint32_t sample_rate = spec.freq > 0 ? static_cast<std::uint32_t>(spec.freq) : 0;
+  if (channels == 0 || sample_rate == 0) {
+    SDL_FreeWAV(pcm);
+    stop_undecodable("no channel or a sample rate of 0");
+  }
+
+  // Integer PCM becomes floats in [-1, 1) by SDL's own mapping; channels and rate stay as they are.
+  SDL_AudioCVT cvt;
+  const int needed =
+      SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels, spec.freq);
+  if (needed < 0) {
+    SDL_FreeWAV(pcm);
+    stop_undecodable(SDL_GetError());
+  }
+  std::vector<Uint8> work(static_cast<std::size_t>(pcm_bytes) * static_cast<std::size_t>(cvt.len_mult));
+  if (pcm_bytes > 0) std::memcpy(work.data(), pcm, pcm_bytes);
+  SDL_FreeWAV(pcm);
+  cvt.buf = work.data();
+  cvt.len = static_cast<int>(pcm_bytes);
+  cvt.len_cvt = cvt.len;
+  if (needed == 1 && SDL_ConvertAudio(&cvt) != 0) stop_undecodable(SDL_GetError());
+
+  std::vector<float> samples(static_cast<std::size_t>(cvt.len_cvt) / sizeof(float));
+  if (!samples.empty()) std::memcpy(samples.data(), work.data(), samples.size() * sizeof(float));
+
+  DecodedSound sound;
+  sound.channels = channels;
+  sound.sample_rate = sample_rate;
+  sound.duration = duration_of(samples.size(), channels, sample_rate);
+  sound.samples = std::make_shared<const std::vector<float>>(std::move(samples));
+  sound.position = 0;
+  return sound;
+}
+
+void open_sound_output(SoundBank& bank) {
+  auto opened = platform::open_default_audio_output();
+  if (auto* error = std::get_if<std::string>(&opened)) {
+    bank.output.reset();
+    platform::write_error_line("son indisponible : impossible d'ouvrir le périphérique de sortie (" + *error +
+                               ")");
+    return;
+  }
+  bank.output = std::move(std::get<std::unique_ptr<platform::AudioOutput>>(opened));
+}
+
+void close_sound_output(SoundBank& bank) {
+  bank.output.reset();
+}
+
+void play_sound(const SoundBank& bank, SoundKind kind) {
+  if (!bank.output) return;
+  // The copy starts at the first sample whatever the table says; it shares the samples.
+  const DecodedSound& entry = bank.sounds[static_cast<std::size_t>(kind)];
+  platform::mixer_add(*bank.output->mixer, entry.samples, entry.channels, entry.sample_rate);
+}
+
+}  // namespace quorvane::engine

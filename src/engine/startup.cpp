@@ -1,0 +1,107 @@
+#include "engine/startup.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "build_settings.hpp"
+#include "engine/assets.hpp"
+#include "online/update_check.hpp"
+#include "platform/image.hpp"
+#include "platform/log.hpp"
+#include "screens/fonts.hpp"
+
+namespace quorvane::engine {
+
+namespace {
+
+struct FileRead {
+  std::vector<std::uint8_t> bytes;
+  std::string error;  // empty on success
+};
+
+FileRead read_whole_file(const std::string& path) {
+  FileRead result;
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    result.error = std::strerror(errno != 0 ? errno : ENOENT);
+    return result;
+  }
+  result.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) result.error = std::strerror(errno != 0 ? errno : EIO);
+  return result;
+}
+
+}  // namespace
+
+StartupInputs default_startup_inputs() {
+  StartupInputs inputs;
+  inputs.sounds = {asset_bytes(Asset::WallBounce), asset_bytes(Asset::PaddleHit), asset_bytes(Asset::Miss),
+                   asset_bytes(Asset::LevelUp)};
+  inputs.trophy = asset_bytes(Asset::Trophy);
+  inputs.bold_font_path = build::bold_font_path;
+  inputs.open_gamepad = platform::open_gamepad_service;
+  inputs.update_check = online::update_check_thread_entry;
+  return inputs;
+}
+
+platform::RgbaImage decode_window_icon(std::span<const std::uint8_t> icon_file) {
+  // 64 pixels: large enough for task bars and docks, small enough for every X server.
+  auto icon = platform::decode_icon(icon_file, 64);
+  if (auto* error = std::get_if<platform::DecodeError>(&icon)) {
+    platform::fatal("l'icône embarquée doit être un fichier image valide: " + error->message);
+  }
+  return std::get<platform::RgbaImage>(std::move(icon));
+}
+
+std::string application_name() {
+  return std::string("Quorvane v") + online::CURRENT_VERSION + " — build " + BUILD_DATE + " — " +
+         build::author_credit;
+}
+
+std::unique_ptr<App> create_app(ImGuiIO& io, const StartupInputs& inputs) {
+  auto app = std::make_unique<App>();
+
+  for (std::size_t i = 0; i < kSoundKindCount; ++i) app->sound_bank.sounds[i] = decode_sound(inputs.sounds[i]);
+
+  auto gamepad = inputs.open_gamepad();
+  if (auto* service = std::get_if<std::unique_ptr<platform::GamepadService>>(&gamepad)) {
+    app->gamepad = std::move(*service);
+  } else {
+    platform::write_error_line("manette désactivée : impossible d'initialiser le backend (" +
+                               std::get<std::string>(gamepad) + ")");
+  }
+
+  auto [sender, receiver] = online::make_update_channel();
+  app->update_receiver.emplace(std::move(receiver));
+  // A refused thread throws std::system_error, which ends the program: this thread is not optional.
+  std::thread(inputs.update_check, std::move(sender)).detach();
+
+  app->update_info.reset();
+
+  auto trophy = platform::decode_png(inputs.trophy);
+  if (auto* image = std::get_if<platform::RgbaImage>(&trophy)) {
+    app->trophy_image = platform::premultiply(std::move(*image));
+  } else {
+    platform::write_error_line("trophées désactivés : image illisible (" +
+                               std::get<platform::DecodeError>(trophy).message + ")");
+  }
+
+  FileRead bold = read_whole_file(inputs.bold_font_path);
+  if (bold.error.empty()) {
+    screens::install_fonts(io, bold.bytes);
+    app->bold_titles = true;
+  } else {
+    platform::write_error_line("titres en gras désactivés : " + inputs.bold_font_path + " illisible (" + bold.error +
+                               ")");
+    screens::install_fonts(io, {});
+    app->bold_titles = false;
+  }
+  return app;
+}
+
+}  // namespace quorvane::engine

@@ -1,0 +1,43 @@
+// Building the app before the first frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "engine/app.hpp"
+#include "online/update_channel.hpp"
+#include "platform/image.hpp"
+#include "platform/gamepad.hpp"
+
+struct ImGuiIO;
+
+namespace quorvane::engine {
+
+inline constexpr const char* BUILD_DATE = "2026-09-24";
+
+// What start-up reads; the defaults are the embedded assets and the build settings, and tests
+// swap in broken ones to reach every failure line.
+struct StartupInputs {
+  std::array<std::span<const std::uint8_t>, kSoundKindCount> sounds;
+  std::span<const std::uint8_t> trophy;
+  std::string bold_font_path;
+  std::function<std::variant<std::unique_ptr<platform::GamepadService>, std::string>()> open_gamepad;
+  std::function<void(online::UpdateSender)> update_check;
+};
+StartupInputs default_startup_inputs();
+
+// Decodes the window icon; an icon that cannot be decoded stops the program.
+platform::RgbaImage decode_window_icon(std::span<const std::uint8_t> icon_file);
+
+// "Quorvane v0.18.0 — build 2026-09-24 — " and the author credit.
+std::string application_name();
+
+// Builds the app on the main thread; installs the fonts into `io`.
+std::unique_ptr<App> create_app(ImGuiIO& io, const StartupInputs& inputs = default_startup_inputs());
+
+}  // namespace quorvane::engine

@@ -1,0 +1,265 @@
+// The per-cell work of the anaglyph: eye masks, their clearing and their composition.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "engine/stereogram.hpp"
+#include "platform/log.hpp"
+
+namespace quorvane::engine {
+
+namespace {
+
+// Truncation toward zero to a signed 32-bit value, saturating; NaN gives 0.
+std::int32_t saturating_i32(float value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
+  if (value <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(value);
+}
+
+// A float cell bound as an unsigned count: negative and NaN give 0, too large saturates at `limit`.
+std::uint64_t cell_bound(float value, std::uint64_t limit) {
+  if (!(value > 0.0f)) return 0;
+  if (value >= static_cast<float>(limit)) return limit;
+  const auto cell = static_cast<std::uint64_t>(value);
+  return cell < limit ? cell : limit;
+}
+
+void require_cells(std::size_t size, std::uint64_t wpx, std::uint64_t hpx) {
+  // A mask smaller than its stated size would let a clipped index run past it.
+  if (hpx != 0 && wpx > size / hpx) platform::fatal("eye mask smaller than the content area");
+}
+
+// Marks the 2 x 2 block ending at the cell of (x, y), each cell only inside the mask. A point
+// left of or above the mask marks nothing.
+void mark_block_clipped(std::uint8_t* cells, std::uint64_t wpx, std::uint64_t hpx, float x, float y) {
+  if (x < 0.0f || y < 0.0f) return;
+  // Both are at least 0 here (NaN gives 0).
+  const auto ix = static_cast<std::uint64_t>(saturating_i32(x));
+  const auto iy = static_cast<std::uint64_t>(saturating_i32(y));
+  for (std::uint64_t row = iy == 0 ? 0 : iy - 1; row <= iy && row < hpx; ++row) {
+    for (std::uint64_t col = ix == 0 ? 0 : ix - 1; col <= ix && col < wpx; ++col) cells[row * wpx + col] = 1;
+  }
+}
+
+// The fast paths work on 32-bit cell offsets and count cells in floats, which is exact up to 2^24.
+constexpr std::uint64_t kMaxFastSide = std::uint64_t{1} << 24;
+constexpr std::uint64_t kMaxFastCells = std::numeric_limits<std::int32_t>::max();
+bool fast_sizes(std::uint64_t wpx, std::uint64_t hpx) {
+  return wpx <= kMaxFastSide && hpx <= kMaxFastSide && wpx * hpx <= kMaxFastCells;
+}
+
+// Loops over blocks of a fixed length become vector code even at the compiler's cheapest cost model.
+constexpr std::size_t kDotBlock = 64;
+constexpr std::size_t kCellBlock = 32;
+
+template <std::size_t kEyes>
+void rasterise_eyes(const std::array<EyePlacement, kEyes>& eyes, std::uint64_t wpx, std::uint64_t hpx,
+                    std::span<const Dot> dots) {
+  std::size_t i = 0;
+  if (fast_sizes(wpx, hpx)) {
+    const float width = static_cast<float>(wpx);
+    const float height = static_cast<float>(hpx);
+    const auto row = static_cast<std::int32_t>(wpx);
+    constexpr std::uint16_t kPair = 0x0101;
+    float xs[kEyes][kDotBlock];
+    float ys[kEyes][kDotBlock];
+    std::int32_t offsets[kEyes][kDotBlock];  // of the top-left cell of each dot's block
+    for (; i + kDotBlock <= dots.size(); i += kDotBlock) {
+      const Dot* block = dots.data() + i;
+      int outside = 0;
+      for (std::size_t e = 0; e < kEyes; ++e) {
+        const EyePlacement& eye = eyes[e];
+        for (std::size_t j = 0; j < kDotBlock; ++j) {
+          const float x = (eye.cos * block[j].x - eye.sin * block[j].y) + eye.cx;
+          const float y = (eye.sin * block[j].x + eye.cos * block[j].y) + eye.cy;
+          xs[e][j] = x;
+          ys[e][j] = y;
+          // Columns ix - 1 and ix and rows iy - 1 and iy are all inside when 1 <= x < W and 1 <= y < H.
+          const bool inside = (x >= 1.0f) & (x < width) & (y >= 1.0f) & (y < height);
+          const auto ix = static_cast<std::int32_t>(inside ? x : 1.0f);
+          const auto iy = static_cast<std::int32_t>(inside ? y : 1.0f);
+          offsets[e][j] = (iy - 1) * row + (ix - 1);
+          outside |= !inside;
+        }
+      }
+      if (outside == 0) [[likely]] {
+        for (std::size_t j = 0; j < kDotBlock; ++j) {
+          for (std::size_t e = 0; e < kEyes; ++e) {
+            std::uint8_t* top_left = eyes[e].cells + offsets[e][j];
+            std::memcpy(top_left, &kPair, 2);
+            std::memcpy(top_left + wpx, &kPair, 2);
+          }
+        }
+      } else {
+        for (std::size_t j = 0; j < kDotBlock; ++j) {
+          for (std::size_t e = 0; e < kEyes; ++e) mark_block_clipped(eyes[e].cells, wpx, hpx, xs[e][j], ys[e][j]);
+        }
+      }
+    }
+  }
+  for (const Dot& dot : dots.subspan(i)) {
+    for (const EyePlacement& eye : eyes) {
+      const float x = (eye.cos * dot.x - eye.sin * dot.y) + eye.cx;
+      const float y = (eye.sin * dot.x + eye.cos * dot.y) + eye.cy;
+      mark_block_clipped(eye.cells, wpx, hpx, x, y);
+    }
+  }
+}
+
+// Pixels as the image stores them, R, G, B, A in memory order, written as two 16-bit halves.
+constexpr bool kLittle = std::endian::native == std::endian::little;
+constexpr unsigned kFirstShift = kLittle ? 0 : 8;
+constexpr unsigned kSecondShift = kLittle ? 8 : 0;
+
+// Mask bytes are 0 or 1, so byte - 1 is 255 where the mask is clear: a cyan dot takes the red out of
+// the white, a red dot the green and the blue; alpha is always 255.
+inline void composite_pixel(std::uint8_t red, std::uint8_t cyan, std::uint8_t* out) {
+  const std::uint16_t r = static_cast<std::uint8_t>(red - 1u);
+  const std::uint16_t c = static_cast<std::uint8_t>(cyan - 1u);
+  const auto red_green = static_cast<std::uint16_t>((c << kFirstShift) | (r << kSecondShift));
+  const auto blue_alpha = static_cast<std::uint16_t>((r << kFirstShift) | (0xFFu << kSecondShift));
+  std::memcpy(out, &red_green, 2);
+  std::memcpy(out + 2, &blue_alpha, 2);
+}
+
+// One block of pixels; the three rows never overlap.
+void composite_block(const std::uint8_t* __restrict red, const std::uint8_t* __restrict cyan,
+                     std::uint8_t* __restrict out) {
+  for (std::size_t j = 0; j < kCellBlock; ++j) composite_pixel(red[j], cyan[j], out + j * 4);
+}
+
+void composite_row(const std::uint8_t* red, const std::uint8_t* cyan, std::uint8_t* out, std::size_t count) {
+  if (count < kCellBlock) {
+    for (std::size_t i = 0; i < count; ++i) composite_pixel(red[i], cyan[i], out + i * 4);
+    return;
+  }
+  std::size_t i = 0;
+  for (; i + kCellBlock <= count; i += kCellBlock) composite_block(red + i, cyan + i, out + i * 4);
+  // The last block may overlap the one before it: a pixel written twice gets the same value.
+  if (i < count) {
+    const std::size_t at = count - kCellBlock;
+    composite_block(red + at, cyan + at, out + at * 4);
+  }
+}
+
+// Clears the cells of [x0, x1) in one row whose centre lies within r: every cell gets the same
+// float test, done for whole blocks at a time (fx counts cells exactly below 2^24).
+void clear_disc_row(std::uint8_t* __restrict row, std::uint64_t x0, std::uint64_t x1, float cx, float dy2,
+                    float r2) {
+  if (x1 <= kMaxFastSide && x1 - x0 >= kCellBlock) {
+    // The last block may overlap the one before it: clearing a cell twice changes nothing.
+    for (std::uint64_t x = x0; x < x1; x += kCellBlock) {
+      const std::uint64_t at = std::min(x, x1 - kCellBlock);
+      const float base = static_cast<float>(at);
+      std::uint8_t* __restrict cells = row + at;
+      for (std::int32_t j = 0; j < static_cast<std::int32_t>(kCellBlock); ++j) {
+        const float dx = ((base + static_cast<float>(j)) + 0.5f) - cx;
+        cells[j] = dx * dx + dy2 <= r2 ? 0 : cells[j];
+      }
+    }
+    return;
+  }
+  for (std::uint64_t x = x0; x < x1; ++x) {
+    const float dx = (static_cast<float>(x) + 0.5f) - cx;
+    if (dx * dx + dy2 <= r2) row[x] = 0;
+  }
+}
+
+}  // namespace
+
+bool ensure_buffers(PlayingState& state, std::uint64_t wpx, std::uint64_t hpx, const DirtyRect& region) {
+  if (state.buffer_size != BufferSize{wpx, hpx}) {
+    std::uint64_t cells = 0;
+    std::uint64_t bytes = 0;
+    if (__builtin_mul_overflow(wpx, hpx, &cells) || __builtin_mul_overflow(cells, std::uint64_t{4}, &bytes) ||
+        bytes > std::numeric_limits<std::size_t>::max()) {
+      throw std::bad_alloc();
+    }
+    state.red_mask.assign(cells, 0);
+    state.cyan_mask.assign(cells, 0);
+    state.image.pixels.assign(bytes, 255);
+    state.image.width = wpx;
+    state.image.height = hpx;
+    state.buffer_size = BufferSize{wpx, hpx};
+    return true;
+  }
+  if (region.x1 > wpx || region.y1 > hpx) platform::fatal("dirty rectangle outside the eye masks");
+  const std::size_t width = region.x1 > region.x0 ? region.x1 - region.x0 : 0;
+  if (width == 0) return false;
+  for (std::uint64_t y = region.y0; y < region.y1; ++y) {
+    const std::size_t at = y * wpx + region.x0;
+    std::memset(state.red_mask.data() + at, 0, width);
+    std::memset(state.cyan_mask.data() + at, 0, width);
+  }
+  return false;
+}
+
+void rasterise_dots(std::span<std::uint8_t> mask, std::uint64_t wpx, std::uint64_t hpx, float cx, float cy,
+                    float cos, float sin, std::span<const Dot> dots) {
+  require_cells(mask.size(), wpx, hpx);
+  if (wpx == 0 || hpx == 0) return;
+  rasterise_eyes<1>({EyePlacement{mask.data(), cx, cy, cos, sin}}, wpx, hpx, dots);
+}
+
+void rasterise_dots_both(std::span<std::uint8_t> red_mask, const EyePlacement& red,
+                         std::span<std::uint8_t> cyan_mask, const EyePlacement& cyan, std::uint64_t wpx,
+                         std::uint64_t hpx, std::span<const Dot> dots) {
+  require_cells(red_mask.size(), wpx, hpx);
+  require_cells(cyan_mask.size(), wpx, hpx);
+  if (wpx == 0 || hpx == 0) return;
+  EyePlacement first = red;
+  EyePlacement second = cyan;
+  first.cells = red_mask.data();
+  second.cells = cyan_mask.data();
+  rasterise_eyes<2>({first, second}, wpx, hpx, dots);
+}
+
+void clear_disc(std::span<std::uint8_t> mask, std::uint64_t wpx, std::uint64_t hpx, float cx, float cy, float r) {
+  require_cells(mask.size(), wpx, hpx);
+  const std::uint64_t x0 = cell_bound(std::floor(cx - r), wpx);
+  const std::uint64_t x1 = cell_bound(std::ceil(cx + r), wpx);
+  const std::uint64_t y0 = cell_bound(std::floor(cy - r), hpx);
+  const std::uint64_t y1 = cell_bound(std::ceil(cy + r), hpx);
+  if (!(y0 < y1 && x0 < x1)) return;
+  const float r2 = r * r;
+  for (std::uint64_t y = y0; y < y1; ++y) {
+    const float dy = (static_cast<float>(y) + 0.5f) - cy;
+    clear_disc_row(mask.data() + y * wpx, x0, x1, cx, dy * dy, r2);
+  }
+}
+
+void clear_rect(std::span<std::uint8_t> mask, std::uint64_t wpx, std::uint64_t hpx, float cx, float cy, float a,
+                float b) {
+  require_cells(mask.size(), wpx, hpx);
+  const std::uint64_t x0 = cell_bound(std::floor(cx - a), wpx);
+  const std::uint64_t x1 = cell_bound(std::ceil(cx + a), wpx);
+  const std::uint64_t y0 = cell_bound(std::floor(cy - b), hpx);
+  const std::uint64_t y1 = cell_bound(std::ceil(cy + b), hpx);
+  if (!(x0 < x1 && y0 < y1)) return;
+  for (std::uint64_t y = y0; y < y1; ++y) std::memset(mask.data() + y * wpx + x0, 0, x1 - x0);
+}
+
+void composite_region(std::span<const std::uint8_t> red_mask, std::span<const std::uint8_t> cyan_mask,
+                      platform::RgbaImage& image, const DirtyRect& region) {
+  const std::uint64_t wpx = image.width;
+  const std::uint64_t hpx = image.height;
+  if (region.x1 <= region.x0 || region.y1 <= region.y0) return;
+  if (region.x1 > wpx || region.y1 > hpx || image.pixels.size() / 4 < wpx * hpx) {
+    platform::fatal("dirty rectangle outside the image");
+  }
+  require_cells(red_mask.size(), wpx, hpx);
+  require_cells(cyan_mask.size(), wpx, hpx);
+  const std::size_t count = region.x1 - region.x0;
+  for (std::uint64_t y = region.y0; y < region.y1; ++y) {
+    const std::size_t at = y * wpx + region.x0;
+    composite_row(red_mask.data() + at, cyan_mask.data() + at, image.pixels.data() + at * 4, count);
+  }
+}
+
+}  // namespace quorvane::engine

@@ -1,0 +1,47 @@
+// Quorvane: orthoptic training of binocular fusion with a random-dot anaglyph.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/app.hpp"
+#include "engine/assets.hpp"
+#include "engine/frame_loop.hpp"
+#include "engine/startup.hpp"
+#include "platform/https_client.hpp"
+#include "platform/log.hpp"
+#include "platform/shell.hpp"
+
+namespace {
+
+class QuorvaneApp final : public quorvane::platform::ShellApp {
+ public:
+  explicit QuorvaneApp(std::unique_ptr<quorvane::engine::App> app) : app_(std::move(app)) {}
+  void update(quorvane::platform::Context& ctx) override { quorvane::engine::update(*app_, ctx); }
+
+ private:
+  std::unique_ptr<quorvane::engine::App> app_;
+};
+
+}  // namespace
+
+int main() {
+  using namespace quorvane;
+  // Before any thread: the update check starts its own as soon as the app exists.
+  platform::https_global_init();
+
+  const platform::RgbaImage icon = engine::decode_window_icon(engine::asset_bytes(engine::Asset::Icon));
+  platform::ShellOptions options;
+  options.inner_width = 1000.0f;
+  options.inner_height = 860.0f;
+  options.icon = &icon;
+  options.title = engine::application_name();
+
+  const std::optional<std::string> failure = platform::run_shell(options, [](ImGuiIO& io) {
+    return std::make_unique<QuorvaneApp>(engine::create_app(io));
+  });
+  if (failure) {
+    platform::write_error_line("Error: " + *failure);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,144 @@
+#include "platform/https_client.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include "platform/unicode_text.hpp"
+
+namespace quorvane::platform {
+
+namespace {
+
+constexpr long MAX_REDIRECTS = 10;
+
+bool is_error_status(long status) {
+  return status >= 400 && status <= 599;
+}
+
+struct Transfer {
+  CURL* easy = nullptr;
+  std::string body;
+  std::size_t limit = 0;
+  bool keep = true;
+  bool too_long = false;
+};
+
+// Stops the transfer as soon as an error status is known or the body outgrows its limit, so
+// that a hostile server can make us hold no more than the limit.
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  Transfer& transfer = *static_cast<Transfer*>(user);
+  const std::size_t bytes = size * count;
+  long status = 0;
+  curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+  if (is_error_status(status)) return bytes == 0 ? 1 : 0;
+  if (!transfer.keep) return bytes;
+  if (bytes > transfer.limit - transfer.body.size()) {
+    transfer.too_long = true;
+    return bytes == 0 ? 1 : 0;
+  }
+  transfer.body.append(data, bytes);
+  return bytes;
+}
+
+// Descriptions end up on one standard-error line, and parts of them may come from the peer.
+std::string one_line(std::string text) {
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; },
+      ' ');
+  return text;
+}
+
+std::string too_long_description(std::size_t limit) {
+  return "réponse trop longue (plus de " + std::to_string(limit) + " octets)";
+}
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+}  // namespace
+
+void https_global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+HttpsResult https_request(const HttpsRequest& request) {
+  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  if (!easy) return HttpsFailure{"client HTTPS indisponible"};
+  CURL* const h = easy.get();
+
+  std::unique_ptr<curl_slist, ListDeleter> headers;
+  for (const std::string& header : request.headers) {
+    curl_slist* grown = curl_slist_append(headers.get(), header.c_str());
+    if (!grown) return HttpsFailure{"client HTTPS indisponible"};
+    headers.release();
+    headers.reset(grown);
+  }
+
+  Transfer transfer;
+  transfer.easy = h;
+  transfer.limit = request.body_limit;
+  transfer.keep = request.keep_body;
+  char error_buffer[CURL_ERROR_SIZE] = {};
+  // curl reads a time-out of zero as "none".
+  const long timeout_ms = std::max<long>(1, static_cast<long>(request.timeout.count()));
+
+  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeout_ms);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for time-outs
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!request.ca_file.empty()) {
+    curl_easy_setopt(h, CURLOPT_CAINFO, request.ca_file.c_str());
+    curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+  } else {
+#ifdef _WIN32
+    curl_easy_setopt(h, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+#endif
+  }
+  if (request.keep_body) {
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.body_limit));
+  }
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
+  if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  if (request.method == HttpMethod::Post) {
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+  }
+
+  const CURLcode code = curl_easy_perform(h);
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+
+  if (is_error_status(status)) return HttpsFailure{"statut HTTP " + std::to_string(status)};
+  if (transfer.too_long || code == CURLE_FILESIZE_EXCEEDED) {
+    return HttpsFailure{too_long_description(request.body_limit)};
+  }
+  if (code != CURLE_OK) {
+    std::string description = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);
+    return HttpsFailure{one_line(std::move(description))};
+  }
+  return HttpsReply{status, std::move(transfer.body)};
+}
+
+HttpsText reply_text(HttpsReply reply) {
+  if (!is_valid_utf8(reply.body)) return HttpsFailure{"réponse illisible comme texte (UTF-8 invalide)"};
+  return std::move(reply.body);
+}
+
+}  // namespace quorvane::platform

@@ -1,0 +1,48 @@
+// The HTTPS client: one libcurl easy handle per request, peer always verified.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace quorvane::platform {
+
+inline constexpr std::size_t HTTPS_BODY_LIMIT = 10 * 1024 * 1024;
+
+enum class HttpMethod { Get, Post };
+
+struct HttpsRequest {
+  HttpMethod method = HttpMethod::Get;
+  std::string url;                            // https only, also after redirects
+  std::vector<std::string> headers;           // each "Name: value", added to the client's own
+  std::string body;                           // sent with Post
+  std::chrono::milliseconds timeout{5000};    // end to end, up to the last byte of the body
+  std::string ca_file;                        // tests only: trust this PEM file instead of the system's roots
+  std::size_t body_limit = HTTPS_BODY_LIMIT;  // a longer reply body is a failure
+  bool keep_body = true;                      // false: the body is read and thrown away, unlimited
+};
+
+struct HttpsReply {
+  long status = 0;
+  std::string body;  // the raw bytes
+};
+
+struct HttpsFailure {
+  std::string description;  // one line, fit for a standard-error message
+};
+
+using HttpsResult = std::variant<HttpsReply, HttpsFailure>;
+using HttpsText = std::variant<std::string, HttpsFailure>;
+
+// Once in main, before any thread starts.
+void https_global_init();
+
+// Statuses 400 to 599 are failures that name the status.
+HttpsResult https_request(const HttpsRequest& request);
+
+// The body as text, accepted only when it is valid UTF-8.
+HttpsText reply_text(HttpsReply reply);
+
+}  // namespace quorvane::platform

@@ -1,0 +1,98 @@
+#include "screens/play_overlay.hpp"
+
+#include <algorithm>
+#include <cfloat>
+
+#include "screens/fonts.hpp"
+#include "screens/readout.hpp"
+#include "screens/widget_log.hpp"
+
+namespace quorvane::screens {
+
+namespace {
+
+ImTextureID texture_id(const platform::TextureHandle& texture) {
+  return reinterpret_cast<ImTextureID>(texture.id());
+}
+
+ImFont* proportional(float size) {
+  ImFont* font = find_font(FontFamily::Proportional, size);
+  return font != nullptr ? font : ImGui::GetFont();
+}
+
+ImVec2 text_size(ImFont* font, float size, const std::string& text) {
+  // One line, never wrapped.
+  return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str());
+}
+
+}  // namespace
+
+std::string hud_text(float h, float v, float r, bool opposite_rotation) {
+  return "Vergence H : " + format_signed(h) + " Δ   Vergence V : " + format_signed(v) + " Δ   Rotation : " +
+         format_signed(r) + "°" + (opposite_rotation ? " (opposés)" : "");
+}
+
+std::string counter_text(const engine::LevelProgress& levels) {
+  return std::to_string(levels.level + 1) + "/" + std::to_string(levels.best_level + 1);
+}
+
+std::vector<TrophySlot> trophy_slots(const platform::Rect& counter, const platform::Rect& content,
+                                     const engine::LevelProgress& levels) {
+  std::vector<TrophySlot> slots;
+  const float y0 = counter.max_y + TROPHY_GAP;
+  const float room = content.max_y - TROPHY_BOTTOM_MARGIN - y0;
+  if (!(room > 0.0f)) return slots;
+  const float pitch = std::min(room / TROPHY_LEVELS, TROPHY_MAX_PITCH);
+  const float side = pitch / TROPHY_SIZE_RATIO;
+  const float x0 = counter.max_x - side;
+  const float x1 = x0 + side;
+  // Ten levels at most, whatever the record says.
+  const std::uint64_t last = std::min<std::uint64_t>(levels.best_level, static_cast<std::uint64_t>(TROPHY_LEVELS) - 1);
+  for (std::uint64_t i = 0; i <= last; ++i) {
+    const float top = y0 + static_cast<float>(i) * pitch;
+    slots.push_back(TrophySlot{platform::Rect{x0, top, x1, top + side}, i <= levels.level});
+  }
+  return slots;
+}
+
+platform::Rect paint_right_top(ImDrawList& painter, ImFont* font, float size, ImVec2 anchor, const std::string& text,
+                               ImU32 colour) {
+  const ImVec2 extent = text_size(font, size, text);
+  const platform::Rect rect{anchor.x - extent.x, anchor.y, anchor.x, anchor.y + extent.y};
+  painter.AddText(font, size, ImVec2(rect.min_x, rect.min_y), colour, text.c_str());
+  return rect;
+}
+
+void play_overlay(const platform::TextureHandle& stereogram, const platform::Rect& content, bool opposite_rotation,
+                  float h, float v, float r, const engine::LevelProgress& levels,
+                  const std::optional<platform::TextureHandle>& trophy) {
+  ImGui::Image(texture_id(stereogram),
+               ImVec2(static_cast<float>(stereogram.width()), static_cast<float>(stereogram.height())));
+  ImDrawList& painter = *ImGui::GetWindowDrawList();
+
+  const std::string hud = hud_text(h, v, r, opposite_rotation);
+  ImFont* hud_font = proportional(HUD_FONT_SIZE);
+  const ImVec2 hud_size = text_size(hud_font, HUD_FONT_SIZE, hud);
+  const ImVec2 hud_at(content.max_x - HUD_MARGIN - hud_size.x, content.max_y - HUD_MARGIN - hud_size.y);
+  painter.AddText(hud_font, HUD_FONT_SIZE, hud_at, HUD_TEXT_GRAY, hud.c_str());
+  log_widget(hud, platform::Rect{hud_at.x, hud_at.y, hud_at.x + hud_size.x, hud_at.y + hud_size.y});
+
+  // Painted twice, a point apart, so that the thin face reads heavier.
+  const std::string counter = counter_text(levels);
+  ImFont* counter_font = proportional(COUNTER_FONT_SIZE);
+  const float top = content.min_y + COUNTER_MARGIN;
+  paint_right_top(painter, counter_font, COUNTER_FONT_SIZE, ImVec2(content.max_x - COUNTER_MARGIN - 1.0f, top),
+                  counter, HUD_TEXT_GRAY);
+  const platform::Rect counter_rect = paint_right_top(
+      painter, counter_font, COUNTER_FONT_SIZE, ImVec2(content.max_x - COUNTER_MARGIN, top), counter, HUD_TEXT_GRAY);
+  log_widget(counter, counter_rect);
+
+  if (!trophy) return;
+  for (const TrophySlot& slot : trophy_slots(counter_rect, content, levels)) {
+    painter.AddImage(texture_id(*trophy), ImVec2(slot.rect.min_x, slot.rect.min_y),
+                     ImVec2(slot.rect.max_x, slot.rect.max_y), ImVec2(0.0f, 0.0f), ImVec2(1.0f, 1.0f),
+                     slot.bright ? TROPHY_BRIGHT_TINT : TROPHY_DIM_TINT);
+  }
+}
+
+}  // namespace quorvane::screens

@@ -1,0 +1,176 @@
+// The game's audio output on SDL's real audio layer: the disk driver stands in for a sound card
+// and an unknown driver for a machine without one.
+#include "platform/audio_output.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/assets.hpp"
+#include "engine/sounds.hpp"
+
+namespace quorvane::engine {
+namespace {
+
+const std::string kUnavailable = "son indisponible : impossible d'ouvrir le périphérique de sortie (";
+
+class AudioOutputTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "something left SDL's audio subsystem running";
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    had_driver_ = old != nullptr;
+    if (had_driver_) old_driver_ = old;
+    file_ = std::filesystem::temp_directory_path() /
+            ("quorvane_disk_audio_" + std::to_string(::getpid()) + "_" +
+             testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw");
+    std::filesystem::remove(file_);
+  }
+  void TearDown() override {
+    bank_.output.reset();
+    if (had_driver_) {
+      ::setenv("SDL_AUDIODRIVER", old_driver_.c_str(), 1);
+    } else {
+      ::unsetenv("SDL_AUDIODRIVER");
+    }
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    std::filesystem::remove(file_);
+  }
+
+  void use_disk_driver(const std::filesystem::path& file) {
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  }
+
+  // Waits for the audio thread to take every voice to its end; the disk driver runs in real time.
+  void wait_until_played() {
+    ASSERT_TRUE(bank_.output);
+    for (int i = 0; i < 1000 && platform::mixer_voice_count(*bank_.output->mixer) > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(platform::mixer_voice_count(*bank_.output->mixer), 0u) << "the sound never finished";
+  }
+
+  std::vector<float> written_samples() const {
+    std::ifstream in(file_, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+  }
+
+  SoundBank bank_;
+  std::filesystem::path file_;
+  bool had_driver_ = false;
+  std::string old_driver_;
+};
+
+double energy(const std::vector<float>& samples) {
+  double sum = 0.0;
+  for (const float s : samples) sum += static_cast<double>(s) * s;
+  return sum;
+}
+
+TEST_F(AudioOutputTest, AGameOpensTheDevicePlaysIntoItAndClosesItQuietly) {
+  use_disk_driver(file_);
+  bank_.sounds[static_cast<std::size_t>(SoundKind::PaddleHit)] = decode_sound(asset_bytes(Asset::PaddleHit));
+  const DecodedSound& hit = bank_.sounds[static_cast<std::size_t>(SoundKind::PaddleHit)];
+
+  open_sound_output(bank_);  // SDL's disk driver announces itself here; real drivers do not
+  ASSERT_TRUE(bank_.output);
+  const platform::Mixer& mixer = *bank_.output->mixer;
+  EXPECT_GE(mixer.channels, 1);
+  EXPECT_GT(mixer.sample_rate, 0u);
+  const std::uint16_t channels = mixer.channels;
+  const std::uint32_t rate = mixer.sample_rate;
+
+  testing::internal::CaptureStderr();
+  play_sound(bank_, SoundKind::PaddleHit);
+  wait_until_played();
+  close_sound_output(bank_);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "playing and closing print nothing";
+  EXPECT_FALSE(bank_.output);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "outside a game no audio device is held";
+
+  // The device wrote 32-bit floats in the mixer's format; the sound's energy is all there (the
+  // energy per second is kept across rate and channel changes, so compare through them).
+  const std::vector<float> written = written_samples();
+  ASSERT_FALSE(written.empty());
+  const double sound_energy = energy(*hit.samples) / hit.sample_rate / hit.channels;
+  const double written_energy = energy(written) / rate / channels;
+  EXPECT_NEAR(written_energy, sound_energy, sound_energy * 0.05);
+
+  // Closed means closed: nothing more reaches the file.
+  const auto size = std::filesystem::file_size(file_);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(std::filesystem::file_size(file_), size);
+}
+
+TEST_F(AudioOutputTest, AnotherOpenReplacesTheOutputAndReleasesTheOldOne) {
+  use_disk_driver(file_);
+  open_sound_output(bank_);
+  ASSERT_TRUE(bank_.output);
+  const std::weak_ptr<platform::Mixer> first = bank_.output->mixer;
+
+  open_sound_output(bank_);
+  ASSERT_TRUE(bank_.output);
+  EXPECT_TRUE(first.expired()) << "the previous stream and mixer are gone";
+  close_sound_output(bank_);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "each open is matched by its close";
+}
+
+TEST_F(AudioOutputTest, NoUsableDeviceWritesOneLineEachGameAndLeavesTheGameSilent) {
+  ::setenv("SDL_AUDIODRIVER", "quorvane-no-such-driver", 1);
+  bank_.sounds[0] = decode_sound(asset_bytes(Asset::WallBounce));
+
+  for (int game = 0; game < 2; ++game) {  // the next game tries the device again
+    SCOPED_TRACE(game);
+    testing::internal::CaptureStderr();
+    open_sound_output(bank_);
+    const std::string sdl_error = SDL_GetError();
+    play_sound(bank_, SoundKind::WallBounce);
+    close_sound_output(bank_);
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(sdl_error.empty());
+    EXPECT_EQ(written, kUnavailable + sdl_error + ")\n");
+    EXPECT_FALSE(bank_.output);
+    EXPECT_EQ(bank_.sounds[0].samples.use_count(), 1) << "nothing took the sound";
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  }
+
+  // Once a device is there again, the next game has sound.
+  use_disk_driver(file_);
+  open_sound_output(bank_);
+  EXPECT_TRUE(bank_.output);
+}
+
+TEST_F(AudioOutputTest, AFailedOpenReleasesTheOutputOfThePreviousGame) {
+  use_disk_driver(file_);
+  open_sound_output(bank_);
+  ASSERT_TRUE(bank_.output);
+  const std::weak_ptr<platform::Mixer> previous = bank_.output->mixer;
+
+  // The disk driver cannot open a file in a folder that does not exist.
+  use_disk_driver(file_.parent_path() / "quorvane-missing-folder" / "out.raw");
+  testing::internal::CaptureStderr();
+  open_sound_output(bank_);
+  const std::string sdl_error = SDL_GetError();
+  const std::string written = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(written, kUnavailable + sdl_error + ")\n");
+  EXPECT_FALSE(bank_.output);
+  EXPECT_TRUE(previous.expired());
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
+}  // namespace
+}  // namespace quorvane::engine

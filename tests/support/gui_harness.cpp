@@ -1,0 +1,105 @@
+#include "support/gui_harness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "screens/fonts.hpp"
+
+namespace quorvane::testing {
+
+GuiHarness::GuiHarness(float width, float height, bool with_bold) {
+  previous_ = ImGui::GetCurrentContext();
+  gui_ = ImGui::CreateContext();
+  ImGui::SetCurrentContext(gui_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  std::vector<std::uint8_t> bold;
+  if (with_bold) {
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", std::ios::binary);
+    bold.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  screens::install_fonts(io, bold);
+  unsigned char* pixels = nullptr;
+  int w = 0;
+  int h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(FONT_ATLAS_TEXTURE));
+  ctx.textures = &textures;
+  ctx.imgui = gui_;
+  ctx.input.monitor_size = platform::Vec2{1920.0f, 1080.0f};
+  set_display_size(width, height);
+}
+
+GuiHarness::~GuiHarness() {
+  screens::set_widget_log(nullptr);
+  ImGui::DestroyContext(gui_);
+  ImGui::SetCurrentContext(previous_);
+}
+
+void GuiHarness::set_display_size(float width, float height) {
+  ctx.input.content_rect = platform::Rect{0.0f, 0.0f, width, height};
+  ctx.input.outer_rect = platform::Rect{100.0f, 100.0f, 100.0f + width, 100.0f + height};
+}
+
+std::vector<platform::Command> GuiHarness::frame(const FrameBody& body) {
+  ImGui::SetCurrentContext(gui_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(ctx.input.content_rect.width(), ctx.input.content_rect.height());
+  io.DeltaTime = 1.0f / 60.0f;
+  io.MousePos = mouse_;
+  io.MouseDown[0] = mouse_down_;
+  io.KeyCtrl = ctrl_;
+  if (!typed_.empty()) io.AddInputCharactersUTF8(typed_.c_str());
+  typed_.clear();
+  ctx.input.time += 1.0 / 60.0;
+  ctx.commands.clear();
+  widgets_.clear();
+  screens::set_widget_log(&widgets_);
+  ImGui::NewFrame();
+  body(ctx);
+  ImGui::Render();
+  screens::set_widget_log(nullptr);
+  ctx.input.pressed.reset();
+  return ctx.commands;
+}
+
+std::optional<platform::Rect> GuiHarness::widget(const std::string& label) const {
+  for (auto it = widgets_.rbegin(); it != widgets_.rend(); ++it) {
+    if (it->label == label) return it->rect;
+  }
+  return std::nullopt;
+}
+
+ImVec2 centre_of(const platform::Rect& rect) {
+  return ImVec2((rect.min_x + rect.max_x) * 0.5f, (rect.min_y + rect.max_y) * 0.5f);
+}
+
+std::vector<platform::Command> click_at(GuiHarness& gui, ImVec2 point, const FrameBody& body) {
+  gui.move_mouse(point.x, point.y);
+  std::vector<platform::Command> all = gui.frame(body);  // hover first, as a real pointer would
+  gui.set_mouse_down(true);
+  std::vector<platform::Command> more = gui.frame(body);
+  all.insert(all.end(), more.begin(), more.end());
+  gui.set_mouse_down(false);
+  more = gui.frame(body);
+  all.insert(all.end(), more.begin(), more.end());
+  return all;
+}
+
+std::vector<platform::Command> click_widget(GuiHarness& gui, const std::string& label, const FrameBody& body) {
+  std::vector<platform::Command> all = gui.frame(body);
+  const std::optional<platform::Rect> rect = gui.widget(label);
+  if (!rect) {
+    ADD_FAILURE() << "no widget \"" << label << "\" on screen";
+    return all;
+  }
+  std::vector<platform::Command> more = click_at(gui, centre_of(*rect), body);
+  all.insert(all.end(), more.begin(), more.end());
+  return all;
+}
+
+}  // namespace quorvane::testing

@@ -1,0 +1,72 @@
+// Helpers of the online tests: a scratch folder, environment changes undone at scope end,
+// the test PKI with its CA file, and the outcome of one update check.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "online/update_channel.hpp"
+#include "online/web_endpoint.hpp"
+#include "support/tls_test_pki.hpp"
+
+namespace quorvane::testing {
+
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  // Writes the bytes, optionally as an executable.
+  std::string write(const std::string& name, const std::string& bytes, bool executable = false) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Sets (or, given nothing, removes) an environment variable and puts it back afterwards.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(std::string name, const std::optional<std::string>& value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> saved_;
+};
+
+// Proxy variables of the machine would send loopback requests elsewhere; tests clear them.
+class NoProxyEnvironment {
+ public:
+  NoProxyEnvironment();
+
+ private:
+  std::vector<std::unique_ptr<ScopedEnvironment>> cleared_;
+};
+
+// One authority, the server certificate it issued for 127.0.0.1, and its CA file.
+struct TestPki {
+  TestPki();
+  ScratchFolder folder;
+  TestCertificate authority;
+  TestCertificate server;
+  std::string ca_file;
+};
+
+struct CheckOutcome {
+  std::string standard_error;
+  std::vector<online::UpdateInfo> messages;  // received before the channel closed
+  bool closed = false;                       // false: the sender was still held after the check
+};
+
+// Runs check_for_update on this thread with a fresh channel and collects what came out.
+CheckOutcome run_update_check(const online::WebEndpoint& endpoint);
+
+}  // namespace quorvane::testing

@@ -1,0 +1,105 @@
+#include "support/tls_test_server.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace quorvane::testing {
+
+namespace {
+
+// A TCP socket bound to a free port of 127.0.0.1.
+int bound_socket(int& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw std::runtime_error("socket failed");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    throw std::runtime_error("bind failed");
+  }
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
+}  // namespace
+
+TlsTestServer::TlsTestServer(const TestCertificate& certificate,
+                             const std::function<void(httplib::SSLServer&)>& routes)
+    : server_(certificate.certificate.get(), certificate.key.get()) {
+  if (!server_.is_valid()) throw std::runtime_error("test TLS server could not be set up");
+  server_.set_keep_alive_max_count(1);
+  routes(server_);
+  port_ = server_.bind_to_any_port("127.0.0.1");
+  if (port_ <= 0) throw std::runtime_error("test TLS server could not bind");
+  // Connections made before the loop runs wait in the backlog.
+  thread_ = std::thread([this] { server_.listen_after_bind(); });
+}
+
+TlsTestServer::~TlsTestServer() {
+  server_.stop();
+  thread_.join();
+}
+
+std::string TlsTestServer::url(const std::string& path) const {
+  return "https://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+SilentListener::SilentListener() {
+  socket_ = bound_socket(port_);
+  ::listen(socket_, 8);
+}
+
+SilentListener::~SilentListener() {
+  ::close(socket_);
+}
+
+int closed_port() {
+  int port = 0;
+  ::close(bound_socket(port));
+  return port;
+}
+
+OneShotTcpServer::OneShotTcpServer(std::string reply) : reply_(std::move(reply)) {
+  socket_ = bound_socket(port_);
+  ::listen(socket_, 1);
+  thread_ = std::thread([this] {
+    // Bounded: gives up after a few seconds without a peer.
+    pollfd waiting{socket_, POLLIN, 0};
+    if (::poll(&waiting, 1, 10000) <= 0) return;
+    const int peer = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (peer < 0) return;
+    char buffer[1024];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (received_.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd readable{peer, POLLIN, 0};
+      if (::poll(&readable, 1, 1000) <= 0) continue;
+      const ssize_t got = ::recv(peer, buffer, sizeof buffer, 0);
+      if (got <= 0) break;
+      received_.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::send(peer, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+    ::close(peer);
+  });
+}
+
+OneShotTcpServer::~OneShotTcpServer() {
+  if (thread_.joinable()) thread_.join();
+  ::close(socket_);
+}
+
+std::string OneShotTcpServer::received() {
+  if (thread_.joinable()) thread_.join();
+  return received_;
+}
+
+}  // namespace quorvane::testing

@@ -1,0 +1,68 @@
+// HTTPS and raw TCP servers on 127.0.0.1 for the network tests; each stops with its object.
+#pragma once
+
+#include <httplib.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "support/tls_test_pki.hpp"
+
+namespace quorvane::testing {
+
+class TlsTestServer {
+ public:
+  // Routes are set up before the server starts listening on a free port of 127.0.0.1.
+  TlsTestServer(const TestCertificate& certificate, const std::function<void(httplib::SSLServer&)>& routes);
+  ~TlsTestServer();
+  TlsTestServer(const TlsTestServer&) = delete;
+  TlsTestServer& operator=(const TlsTestServer&) = delete;
+
+  int port() const { return port_; }
+  std::string url(const std::string& path) const;
+
+ private:
+  httplib::SSLServer server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// A port on 127.0.0.1 that takes connections into its backlog and never says a word.
+class SilentListener {
+ public:
+  SilentListener();
+  ~SilentListener();
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int socket_ = -1;
+  int port_ = 0;
+};
+
+// A port on 127.0.0.1 where nothing listens: connections are refused.
+int closed_port();
+
+// Accepts one connection, keeps what the peer sent up to the end of its header block, answers
+// with a fixed reply and hangs up. Stands in for an HTTP proxy.
+class OneShotTcpServer {
+ public:
+  explicit OneShotTcpServer(std::string reply);
+  ~OneShotTcpServer();
+  OneShotTcpServer(const OneShotTcpServer&) = delete;
+  OneShotTcpServer& operator=(const OneShotTcpServer&) = delete;
+  int port() const { return port_; }
+  std::string received();  // waits until the connection is done
+
+ private:
+  int socket_ = -1;
+  int port_ = 0;
+  std::string reply_;
+  std::string received_;
+  std::thread thread_;
+};
+
+}  // namespace quorvane::testing

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/app.hpp"
+#include "engine/frame_loop.hpp"
+#include "screens/update_notice.hpp"
+#include "support/gui_harness.hpp"
+
+namespace quorvane::screens {
+namespace {
+
+using platform::Command;
+
+// The notice as the frame loop shows it, over the menu.
+class UpdateNoticeTest : public ::testing::Test {
+ protected:
+  void announce(std::string version, std::string url) { app.update_info = online::UpdateInfo{version, url}; }
+  testing::FrameBody body() {
+    return [this](platform::Context& ctx) { engine::update(app, ctx); };
+  }
+  std::vector<Command> frame() { return gui.frame(body()); }
+  ImGuiWindow* modal() const {
+    ImGuiWindow* window = ImGui::GetTopMostPopupModal();
+    return window != nullptr && std::string(window->Name) == engine::UPDATE_NOTICE_ID ? window : nullptr;
+  }
+
+  testing::GuiHarness gui;
+  engine::App app;
+};
+
+TEST_F(UpdateNoticeTest, TheButtonOpensAWebAddressThenClosesTheWindowInTheSameFrame) {
+  const std::pair<const char*, std::vector<Command>> cases[] = {
+      {"https://quorvane.invalid/telecharger", {platform::OpenUrl{"https://quorvane.invalid/telecharger"},
+                                                platform::CloseWindow{}}},
+      {"http://quorvane.invalid/v0.19", {platform::OpenUrl{"http://quorvane.invalid/v0.19"}, platform::CloseWindow{}}},
+      {"file:///etc/passwd", {platform::CloseWindow{}}},
+      {"javascript:alert(1)", {platform::CloseWindow{}}},
+      {"", {platform::CloseWindow{}}},
+  };
+  for (const auto& [url, expected] : cases) {
+    SCOPED_TRACE(url);
+    announce("0.19.0", url);
+    frame();  // the modal sizes itself on its first frame
+    frame();
+    gui.move_mouse(testing::centre_of(*gui.widget("Télécharger et quitter")).x,
+                   testing::centre_of(*gui.widget("Télécharger et quitter")).y);
+    frame();
+    gui.set_mouse_down(true);
+    EXPECT_TRUE(testing::commands_of<platform::CloseWindow>(frame()).empty());
+    gui.set_mouse_down(false);
+    std::vector<Command> release = frame();
+    std::erase_if(release, [](const Command& c) { return std::holds_alternative<platform::MoveWindow>(c); });
+    EXPECT_EQ(release, expected);
+    ASSERT_TRUE(app.update_info.has_value());  // drawn again in any frame before the window goes
+  }
+}
+
+TEST_F(UpdateNoticeTest, EscapeAndClicksOutsideChangeNothing) {
+  announce("0.19.0", "https://quorvane.invalid/");
+  frame();
+  gui.press_key(platform::Key::Escape);
+  std::vector<Command> commands = frame();
+  const std::vector<Command> outside = testing::click_at(gui, ImVec2(20.0f, 20.0f), body());
+  commands.insert(commands.end(), outside.begin(), outside.end());
+  EXPECT_TRUE(testing::commands_of<platform::CloseWindow>(commands).empty());
+  EXPECT_TRUE(testing::commands_of<platform::OpenUrl>(commands).empty());
+  EXPECT_NE(modal(), nullptr);
+  EXPECT_EQ(app.screen, engine::Screen::Menu);  // "À propos" lies under the backdrop
+}
+
+TEST_F(UpdateNoticeTest, TheVersionIsShownAsReceived) {
+  EXPECT_EQ(update_notice_text(" 0.19.0 "),
+            "Quorvane  0.19.0  est disponible — vous utilisez la version 0.18.0.\n\nCette mise à jour est nécessaire "
+            "pour continuer : le téléchargement ferme l'application, relancez-la une fois la nouvelle version "
+            "installée.");
+}
+
+TEST_F(UpdateNoticeTest, TheContentIsExactlyFourHundredTwentyPointsWideAndLongVersionsWrap) {
+  announce("0.19.0", "https://quorvane.invalid/");
+  frame();
+  frame();
+  ASSERT_NE(modal(), nullptr);
+  EXPECT_FLOAT_EQ(modal()->ContentSize.x, UPDATE_MODAL_WIDTH);
+  const float short_height = gui.widget(update_notice_text("0.19.0"))->height();
+
+  const std::string long_version(120, '9');
+  announce(long_version, "https://quorvane.invalid/");
+  frame();
+  frame();
+  const platform::Rect label = *gui.widget(update_notice_text(long_version));
+  EXPECT_LE(label.width(), UPDATE_MODAL_WIDTH);
+  EXPECT_GT(label.height(), short_height);
+  EXPECT_FLOAT_EQ(modal()->ContentSize.x, UPDATE_MODAL_WIDTH);
+}
+
+}  // namespace
+}  // namespace quorvane::screens

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The window opens with its title, size and icon; Play goes full screen; Escape comes back;
+# closing ends with status 0; nothing is written in the working folder; without a display the
+# program says why and exits with 1.
+source "$(dirname "$0")/lib.sh"
+exe=$1
+
+start_app "$exe"
+title=$(xdotool getwindowname "$WINDOW")
+[ "$title" = "Quorvane v0.18.0 — build 2026-09-24 — les auteurs de Quorvane" ] || fail "title is '$title'"
+wait_for_size 1000 860
+xprop -id "$WINDOW" -notype _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "no window icon"
+
+click_in_window "${PLAY_X:-394}" "${PLAY_Y:-735}"
+wait_for_size 1920 1080
+xdotool key Escape
+wait_for_size 1000 860
+
+xdotool windowactivate --sync "$WINDOW" 2>/dev/null || true
+xdotool key alt+F4 || true
+status=0
+wait "$APP_PID" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status after closing; stderr: $(cat "$ERR_FILE")"
+[ -z "$(ls -A "$WORK_DIR")" ] || fail "files written in the working folder: $(ls -A "$WORK_DIR")"
+
+err=$(mktemp)
+status=0
+(cd "$WORK_DIR" && env -u DISPLAY -u WAYLAND_DISPLAY "$exe" 2>"$err") || status=$?
+[ "$status" -eq 1 ] || fail "exit status $status without a display"
+grep -q "^Error: " "$err" || fail "no 'Error: ' line without a display: $(cat "$err")"
+echo "ok"
