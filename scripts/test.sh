@@ -32,10 +32,13 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
-"$root/scripts/build.sh" "$root/build"
-(cd "$root/build" && ctest --output-on-failure -j"$jobs" --timeout 300)
+# The test builds point the web services at a closed loopback port, so that nothing the suite
+# runs (the real program in the window tests included) talks to anything but this machine.
+offline=(-DQUORVANE_WEB_HOST=127.0.0.1:9)
+"$root/scripts/build.sh" "$root/build-test" "${offline[@]}"
+(cd "$root/build-test" && ctest --output-on-failure -j"$jobs" --timeout 300)
 
-"$root/scripts/build.sh" "$root/build-sanitize" -DQUORVANE_SANITIZE=ON -DQUORVANE_BUILD_BENCH=OFF
+"$root/scripts/build.sh" "$root/build-sanitize" "${offline[@]}" -DQUORVANE_SANITIZE=ON -DQUORVANE_BUILD_BENCH=OFF
 (cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs" --timeout 600)
 echo "All tests passed."

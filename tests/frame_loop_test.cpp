@@ -4,7 +4,10 @@
 
 #include "engine/app.hpp"
 #include "engine/frame_loop.hpp"
+#include "engine/assets.hpp"
 #include "engine/game_start.hpp"
+#include "platform/audio_output.hpp"
+#include "platform/mixer.hpp"
 #include "support/gui_harness.hpp"
 
 namespace quorvane::engine {
@@ -149,6 +152,27 @@ TEST_F(FrameLoopTest, WithoutATrophyImageNoTrophyTextureIsEverMade) {
   frame();
   frame();
   EXPECT_FALSE(app.trophy_texture.has_value());
+}
+
+// A ball about to hit the left edge, in a game whose output is a mixer without a device.
+TEST_F(FrameLoopTest, BallSoundsStartOnlyWhileSoundIsOn) {
+  const Asset assets[] = {Asset::WallBounce, Asset::PaddleHit, Asset::Miss, Asset::LevelUp};
+  for (std::size_t i = 0; i < kSoundKindCount; ++i) app.sound_bank.sounds[i] = decode_sound(asset_bytes(assets[i]));
+  for (bool sound_on : {false, true}) {
+    app.sound_bank.output = std::make_unique<platform::AudioOutput>();
+    app.sound_bank.output->mixer = std::make_shared<platform::Mixer>(2, 48000, 512);
+    app.settings.sound_on = sound_on;
+    app.playing = make_playing_state(app.settings, true);
+    app.screen = Screen::Playing;
+    PlayingState& game = *app.playing;
+    game.in_play = true;
+    game.ball_pos = platform::Vec2{game.ball_radius_px + 0.5f, 200.0f};
+    game.ball_vel = platform::Vec2{-200.0f, 0.0f};
+    game.last_step_at = gui.ctx.input.time;
+    frame();
+    EXPECT_GT(app.playing->ball_vel.x, 0.0f) << "the ball bounced off the left edge";
+    EXPECT_EQ(platform::mixer_voice_count(*app.sound_bank.output->mixer), sound_on ? 1u : 0u);
+  }
 }
 
 TEST(ExtentTest, ContentUnderOnePointGivesOne) {

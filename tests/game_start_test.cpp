@@ -55,6 +55,7 @@ struct GameCase {
   float square, density, ball_size, paddle_width;
   std::size_t square_dots, ball_dots, paddle_dots;
   float radius, hw, hh;
+  friend void PrintTo(const GameCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PlayingStateTest : public ::testing::TestWithParam<GameCase> {};

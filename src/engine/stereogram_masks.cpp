@@ -50,9 +50,19 @@ void mark_block_clipped(std::uint8_t* cells, std::uint64_t wpx, std::uint64_t hp
 // The fast paths work on 32-bit cell offsets and count cells in floats, which is exact up to 2^24.
 constexpr std::uint64_t kMaxFastSide = std::uint64_t{1} << 24;
 constexpr std::uint64_t kMaxFastCells = std::numeric_limits<std::int32_t>::max();
+// Below this, x + 0.5 is exact in a float, which the disc's row runs rely on.
+constexpr std::uint64_t kMaxExactCell = std::uint64_t{1} << 22;
 bool fast_sizes(std::uint64_t wpx, std::uint64_t hpx) {
   return wpx <= kMaxFastSide && hpx <= kMaxFastSide && wpx * hpx <= kMaxFastCells;
 }
+
+// On x86-64 Linux the composition also gets an AVX2 build, picked at load time where the processor
+// has it; the baseline build stays for every other processor.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define QUORVANE_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define QUORVANE_WIDE_VECTORS
+#endif
 
 // Loops over blocks of a fixed length become vector code even at the compiler's cheapest cost model.
 constexpr std::size_t kDotBlock = 64;
@@ -134,6 +144,7 @@ void composite_block(const std::uint8_t* __restrict red, const std::uint8_t* __r
   for (std::size_t j = 0; j < kCellBlock; ++j) composite_pixel(red[j], cyan[j], out + j * 4);
 }
 
+QUORVANE_WIDE_VECTORS
 void composite_row(const std::uint8_t* red, const std::uint8_t* cyan, std::uint8_t* out, std::size_t count) {
   if (count < kCellBlock) {
     for (std::size_t i = 0; i < count; ++i) composite_pixel(red[i], cyan[i], out + i * 4);
@@ -148,27 +159,53 @@ void composite_row(const std::uint8_t* red, const std::uint8_t* cyan, std::uint8
   }
 }
 
-// Clears the cells of [x0, x1) in one row whose centre lies within r: every cell gets the same
-// float test, done for whole blocks at a time (fx counts cells exactly below 2^24).
-void clear_disc_row(std::uint8_t* __restrict row, std::uint64_t x0, std::uint64_t x1, float cx, float dy2,
-                    float r2) {
-  if (x1 <= kMaxFastSide && x1 - x0 >= kCellBlock) {
-    // The last block may overlap the one before it: clearing a cell twice changes nothing.
-    for (std::uint64_t x = x0; x < x1; x += kCellBlock) {
-      const std::uint64_t at = std::min(x, x1 - kCellBlock);
-      const float base = static_cast<float>(at);
-      std::uint8_t* __restrict cells = row + at;
-      for (std::int32_t j = 0; j < static_cast<std::int32_t>(kCellBlock); ++j) {
-        const float dx = ((base + static_cast<float>(j)) + 0.5f) - cx;
-        cells[j] = dx * dx + dy2 <= r2 ? 0 : cells[j];
-      }
+// Clears the cells of [x0, x1) in one row whose centre lies within r. Away from the centre the
+// float distance never shrinks (every rounding step is monotonic), so those cells form one run:
+// its ends are found by bisection with the very test of each cell, then the run is cleared at once.
+void clear_disc_row(std::uint8_t* row, std::uint64_t x0, std::uint64_t x1, float cx, float dy2, float r2) {
+  auto within = [&](std::uint64_t x) {
+    const float dx = (static_cast<float>(x) + 0.5f) - cx;
+    return dx * dx + dy2 <= r2;
+  };
+  if (x1 > kMaxExactCell) {
+    for (std::uint64_t x = x0; x < x1; ++x) {
+      if (within(x)) row[x] = 0;
     }
     return;
   }
-  for (std::uint64_t x = x0; x < x1; ++x) {
-    const float dx = (static_cast<float>(x) + 0.5f) - cx;
-    if (dx * dx + dy2 <= r2) row[x] = 0;
+  // The nearest cell lies next to the last one whose centre is left of cx; a few candidates around
+  // it absorb the rounding, and outside the row the nearest is at its end.
+  const float last = static_cast<float>(x1 - 1);
+  const float guess = std::floor(cx - 0.5f);
+  const float nearest_f = guess > static_cast<float>(x0) ? (guess < last ? guess : last) : static_cast<float>(x0);
+  const auto nearest = static_cast<std::uint64_t>(nearest_f);
+  std::uint64_t inside = x1;
+  for (std::uint64_t x = nearest > x0 ? nearest - 1 : x0; x <= nearest + 2 && x < x1; ++x) {
+    if (within(x)) {
+      inside = x;
+      break;
+    }
   }
+  if (inside == x1) return;
+  std::uint64_t lo = x0;  // first cell of the run: within(lo) is what the bisection ends on
+  for (std::uint64_t hi = inside; lo < hi;) {
+    const std::uint64_t mid = lo + (hi - lo) / 2;
+    if (within(mid)) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  std::uint64_t end = x1;  // one past the last cell of the run
+  for (std::uint64_t from = inside + 1; from < end;) {
+    const std::uint64_t mid = from + (end - from) / 2;
+    if (within(mid)) {
+      from = mid + 1;
+    } else {
+      end = mid;
+    }
+  }
+  std::memset(row + lo, 0, end - lo);
 }
 
 }  // namespace

@@ -65,3 +65,10 @@ screenshot() {
 pixel_at() {
   convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
+
+# Prints the distinct colours of a rectangle of a PNG, one "#RRGGBB" a line.
+colours_in() {
+  local png=$1 w=$2 h=$3 x=$4 y=$5
+  convert "$png" -crop "${w}x${h}+${x}+${y}" +repage -format %c histogram:info:- |
+    sed -E 's/.*(#[0-9A-Fa-f]{6}).*/\1/' | tr 'a-f' 'A-F' | sort -u
+}

@@ -20,6 +20,22 @@ expect_pixel() {
   [ "$got" = "$4" ] || fail "$5: pixel ($2, $3) of $1 is $got, expected $4"
 }
 
+# A click with the button held a moment: a press and release that reach the program in one batch
+# are not seen as a click over the widget.
+press_in_window() {
+  local x y
+  read -r x y _ _ < <(window_box)
+  xdotool mousemove $((x + $1)) $((y + $2))
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.1
+  xdotool mouseup 1
+  sleep 0.2
+  # A new screen settles over a couple of frames; nudge the pointer as a hand would.
+  xdotool mousemove_relative 1 0
+  sleep 0.5
+}
+
 # Number of pixels of exactly one colour in a rectangle of the screenshot (screen coordinates).
 count_colour() {
   convert "$1" -crop "$4x$5+$2+$3" +repage -fill black +opaque "$6" -fill white -opaque "$6" \
@@ -34,15 +50,15 @@ expect_pixel "$shots/menu.png" 12 12 "59,130,246" "the about button"
 expect_pixel "$shots/menu.png" 662 111 "6,182,212" "the divergence preset"
 expect_pixel "$shots/menu.png" 823 111 "249,115,22" "the convergence preset"
 
-click_in_window 39 17
+press_in_window 39 17
 screenshot "$shots/about.png"
-expect_pixel "$shots/about.png" 447 131 "255,221,0" "the donation button"
+expect_pixel "$shots/about.png" 500 129 "255,221,0" "the donation button"
 
-click_in_window 495 848
+press_in_window 495 848
 screenshot "$shots/menu_again.png"
 expect_pixel "$shots/menu_again.png" 12 12 "59,130,246" "the menu after Retour"
 
-click_in_window 396 736
+press_in_window 396 736
 wait_for_size 1920 1080
 sleep 0.5
 screenshot "$shots/game.png"

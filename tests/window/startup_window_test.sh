@@ -13,6 +13,15 @@ xprop -id "$WINDOW" -notype _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "no 
 
 click_in_window "${PLAY_X:-394}" "${PLAY_Y:-735}"
 wait_for_size 1920 1080
+sleep 0.5
+shot=$(mktemp --suffix=.png)
+screenshot "$shot"
+# The middle of the screen is inside the random-dot square: anaglyph colours only, and dots.
+colours=$(colours_in "$shot" 200 200 860 440)
+unexpected=$(echo "$colours" | grep -v -E '^#(000000|FFFFFF|FF0000|00FFFF)$' || true)
+[ -z "$unexpected" ] || fail "colours other than the anaglyph's in the square: $unexpected"
+echo "$colours" | grep -q '#000000' || fail "no dots in the square"
+echo "$colours" | grep -q '#FFFFFF' || fail "no white in the square"
 xdotool key Escape
 wait_for_size 1000 860
 
