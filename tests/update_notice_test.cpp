@@ -52,7 +52,9 @@ TEST_F(UpdateNoticeTest, TheButtonOpensAWebAddressThenClosesTheWindowInTheSameFr
     EXPECT_TRUE(testing::commands_of<platform::CloseWindow>(frame()).empty());
     gui.set_mouse_down(false);
     std::vector<Command> release = frame();
-    std::erase_if(release, [](const Command& c) { return std::holds_alternative<platform::MoveWindow>(c); });
+    std::erase_if(release, [](const Command& c) {
+      return std::holds_alternative<platform::MoveWindow>(c) || std::holds_alternative<platform::RepaintAfter>(c);
+    });
     EXPECT_EQ(release, expected);
     ASSERT_TRUE(app.update_info.has_value());  // drawn again in any frame before the window goes
   }
@@ -69,6 +71,21 @@ TEST_F(UpdateNoticeTest, EscapeAndClicksOutsideChangeNothing) {
   EXPECT_TRUE(testing::commands_of<platform::OpenUrl>(commands).empty());
   EXPECT_NE(modal(), nullptr);
   EXPECT_EQ(app.screen, engine::Screen::Menu);  // "À propos" lies under the backdrop
+}
+
+TEST_F(UpdateNoticeTest, TheBackdropIsTranslucentBlackOverTheWholeWindowAndShowsWithoutInput) {
+  announce("0.19.0", "https://quorvane.invalid/");
+  // Frames keep coming by themselves until the notice stands complete.
+  int frames = 0;
+  while (!testing::commands_of<platform::RepaintAfter>(frame()).empty()) ASSERT_LT(++frames, 100);
+  ASSERT_NE(modal(), nullptr);
+  EXPECT_TRUE(modal()->WasActive && !modal()->Hidden);
+  bool covered = false;
+  const ImDrawList& list = *modal()->DrawList;
+  for (const ImDrawVert& v : list.VtxBuffer) {
+    if (v.col == IM_COL32(0, 0, 0, 100) && v.pos.x == 1000.0f && v.pos.y == 860.0f) covered = true;
+  }
+  EXPECT_TRUE(covered);
 }
 
 TEST_F(UpdateNoticeTest, TheVersionIsShownAsReceived) {

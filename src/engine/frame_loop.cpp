@@ -1,6 +1,7 @@
 #include "engine/frame_loop.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cmath>
 #include <limits>
@@ -19,6 +20,8 @@
 namespace quorvane::engine {
 
 namespace {
+
+constexpr double NOTICE_SETTLE_INTERVAL = 1.0 / 60.0;
 
 constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                          ImGuiWindowFlags_NoSavedSettings |
@@ -115,8 +118,11 @@ void game_branch(App& app, platform::Context& ctx) {
 }
 
 void show_update_notice(App& app, platform::Context& ctx) {
-  ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, IM_COL32(0, 0, 0, 100));
-  if (!ImGui::IsPopupOpen(UPDATE_NOTICE_ID)) ImGui::OpenPopup(UPDATE_NOTICE_ID);
+  // The backdrop is painted when the frame is rendered, after this function: it takes its colour
+  // from the style, not from a pushed colour.
+  ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImGui::ColorConvertU32ToFloat4(IM_COL32(0, 0, 0, 100));
+  const bool opening = !ImGui::IsPopupOpen(UPDATE_NOTICE_ID);
+  if (opening) ImGui::OpenPopup(UPDATE_NOTICE_ID);
   // No close button, and the modal's wish to close is never honoured: only its own button ends it.
   if (ImGui::BeginPopupModal(UPDATE_NOTICE_ID, nullptr,
                              ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
@@ -124,7 +130,9 @@ void show_update_notice(App& app, platform::Context& ctx) {
     screens::update_modal_contents(*app.update_info, ctx);
     ImGui::EndPopup();
   }
-  ImGui::PopStyleColor();
+  // The modal measures itself unseen on its first frame and its backdrop fades in: ask for the
+  // frames that finish it, even when no input comes.
+  if (opening || ImGui::GetCurrentContext()->DimBgRatio < 1.0f) ctx.request_repaint(NOTICE_SETTLE_INTERVAL);
 }
 
 }  // namespace

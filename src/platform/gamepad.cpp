@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -47,8 +48,8 @@ class SdlGamepadService final : public GamepadService {
     SDL_GameController* controller = pads_[pad].controller;
     if (SDL_GameControllerHasAxis(controller, which) != SDL_TRUE) return 0.0f;
     const Sint16 raw = SDL_GameControllerGetAxis(controller, which);
-    // Both ends reach exactly -1 and 1.
-    return raw < 0 ? static_cast<float>(raw) / 32768.0f : static_cast<float>(raw) / 32767.0f;
+    // Symmetric, so that equal pushes either way have equal magnitudes; -32768 is clamped.
+    return std::max(-1.0f, static_cast<float>(raw) / 32767.0f);
   }
 
   bool button(std::size_t pad, GamepadButton button) const override {
