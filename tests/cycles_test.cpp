@@ -86,11 +86,9 @@ TEST(CycleValues, EachCycleReadsItsOwnBoundsAndRateAtOneTime) {
   settings.rotation_max = 3;
   settings.rotation_speed = 0.5f;
   const CycleValues v = cycle_values(settings, 3.0);
-  EXPECT_FLOAT_EQ(v.h, 3.0f);   // rising at 1
-  EXPECT_FLOAT_EQ(v.v, 0.0f);   // 2 at t = 1, -2 at t = 3... back through 0 at t = 2 + ... : see below
-  EXPECT_FLOAT_EQ(v.r, 1.5f);   // rising at 0.5
-  EXPECT_FLOAT_EQ(cycle_values(settings, 1.0).v, 2.0f);
-  EXPECT_FLOAT_EQ(cycle_values(settings, 3.0).v, oscillation_value(-2, 2, 2, 3.0));
+  EXPECT_FLOAT_EQ(v.h, 3.0f);   // still rising at 1 toward 8
+  EXPECT_FLOAT_EQ(v.v, -2.0f);  // up to 2 at t = 1, down to -2 at t = 3
+  EXPECT_FLOAT_EQ(v.r, 1.5f);   // still rising at 0.5 toward 3
 }
 
 // The oscillation clock: Stopped (armed or not) or Running, driven by Space, Ctrl+Space, an

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "engine/assets.hpp"
@@ -74,6 +75,21 @@ TEST_F(StartupTest, ANormalStartFillsTheAppWithItsStartValues) {
   EXPECT_EQ(app->screen, Screen::Menu);
   EXPECT_FALSE(app->playing.has_value());
   for (const DecodedSound& sound : app->sound_bank.sounds) EXPECT_NE(sound.samples, nullptr);
+}
+
+TEST_F(StartupTest, AFontFileThatIsNoFontLeavesTheTitlesPlain) {
+  const std::string path = ::testing::TempDir() + "/not_a_font.ttf";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << std::string(4096, '\x5a');
+  }
+  inputs.bold_font_path = path;
+  const std::string err = start_and_capture_stderr();
+  EXPECT_NE(err.find("titres en gras désactivés : " + path + " illisible (police TrueType invalide)\n"),
+            std::string::npos)
+      << err;
+  EXPECT_FALSE(app->bold_titles);
+  EXPECT_NE(screens::find_font(screens::FontFamily::Proportional, 14.0f), nullptr);
 }
 
 TEST_F(StartupTest, TheUpdateCheckRunsOnItsOwnThreadWithTheSendingEnd) {

@@ -10,6 +10,7 @@
 #include "build_settings.hpp"
 #include "engine/assets.hpp"
 #include "online/update_check.hpp"
+#include "platform/font_check.hpp"
 #include "platform/image.hpp"
 #include "platform/log.hpp"
 #include "screens/fonts.hpp"
@@ -92,6 +93,8 @@ std::unique_ptr<App> create_app(ImGuiIO& io, const StartupInputs& inputs) {
   }
 
   FileRead bold = read_whole_file(inputs.bold_font_path);
+  // A file that reads but holds no usable face would bring the GUI down when it builds glyphs.
+  if (bold.error.empty() && !platform::is_usable_font(bold.bytes)) bold.error = "police TrueType invalide";
   if (bold.error.empty()) {
     screens::install_fonts(io, bold.bytes);
     app->bold_titles = true;
