@@ -1,3 +1,5 @@
+#include "screens/about_screen.hpp"
+
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
@@ -7,7 +9,6 @@
 #include "build_settings.hpp"
 #include "engine/app.hpp"
 #include "engine/frame_loop.hpp"
-#include "screens/about_screen.hpp"
 #include "screens/section_title.hpp"
 #include "support/gui_harness.hpp"
 
@@ -25,7 +26,9 @@ class AboutScreenTest : public ::testing::Test {
     return [this](platform::Context& ctx) { engine::update(app, ctx); };
   }
   std::vector<platform::Command> frame() { return gui.frame(body()); }
-  std::vector<platform::Command> click(const std::string& label) { return testing::click_widget(gui, label, body()); }
+  std::vector<platform::Command> click(const std::string& label) {
+    return testing::click_widget(gui, label, body());
+  }
 
   ImGuiWindow* scroll_area() const {
     for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
@@ -59,13 +62,15 @@ TEST_F(AboutScreenTest, EachClickOnTheDonationButtonOpensThePageOnce) {
 
 TEST_F(AboutScreenTest, SectionsStandInASixHundredPointColumnCentredInThePage) {
   frame();
+  EXPECT_TRUE(gui.widget(std::string("Version 0.18.0 — build 2026-09-24 — ") + build::author_credit).has_value());
   const platform::Rect grid = *gui.widget("about_controls_grid");
   const platform::Rect retour = *gui.widget("Retour");
   EXPECT_FLOAT_EQ(retour.width(), 160.0f);
   EXPECT_FLOAT_EQ(retour.height(), 40.0f);
   // Keys as wide as the widest key; descriptions wrap at 420 points; 20 points between them.
   float widest_key = 0.0f;
-  for (const ControlHelp& row : CONTROLS_HELP) widest_key = std::max(widest_key, ImGui::CalcTextSize(row.key).x);
+  for (const ControlHelp& row : CONTROLS_HELP)
+    widest_key = std::max(widest_key, ImGui::CalcTextSize(row.key).x);
   EXPECT_FLOAT_EQ(grid.width(), widest_key + CONTROLS_GRID_SPACING.x + CONTROLS_GRID_MAX_COLUMN_WIDTH);
   EXPECT_LE(grid.width(), ABOUT_COLUMN_WIDTH);
   // The first description does not fit 420 points and takes several lines.

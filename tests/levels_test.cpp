@@ -71,9 +71,10 @@ TEST_F(Levels, OnlyTimeWithTheBallMovingCounts) {
   play(10.0, 40.0);
   game.in_play = false;
   for (double now = 40.25; now < 42.0; now += kFrame) frame(now);  // the lock after a miss
-  play(42.0, 56.75);
+  // 30.25 s counted up to the frame that saw the ball at rest, so 14.75 s more are needed.
+  play(42.0, 56.5);
   EXPECT_EQ(game.levels.level, 0u);
-  play(57.0, 57.0);
+  play(56.75, 56.75);
   EXPECT_EQ(game.levels.level, 1u);
 }
 

@@ -1,3 +1,5 @@
+#include "screens/menu_screen.hpp"
+
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
@@ -8,7 +10,6 @@
 
 #include "engine/app.hpp"
 #include "engine/frame_loop.hpp"
-#include "screens/menu_screen.hpp"
 #include "screens/range_editors.hpp"
 #include "support/gui_harness.hpp"
 
@@ -20,9 +21,10 @@ using testing::commands_of;
 
 auto all_fields(const Settings& s) {
   return std::tie(s.horizontal_min, s.horizontal_max, s.horizontal_speed, s.vertical_min, s.vertical_max,
-                  s.vertical_speed, s.rotation_min, s.rotation_max, s.rotation_speed, s.screen_ppi, s.square_size,
-                  s.dot_density, s.ball_dot_density, s.ball_relief, s.ball_size, s.ball_speed, s.paddle_width,
-                  s.paddle_speed, s.paddle_relief, s.opposite_rotation, s.cyan_on_right_eye, s.sound_on);
+                  s.vertical_speed, s.rotation_min, s.rotation_max, s.rotation_speed, s.screen_ppi,
+                  s.square_size, s.dot_density, s.ball_dot_density, s.ball_relief, s.ball_size, s.ball_speed,
+                  s.paddle_width, s.paddle_speed, s.paddle_relief, s.opposite_rotation, s.cyan_on_right_eye,
+                  s.sound_on);
 }
 
 // The menu as the window shows it: through the frame loop, inside its panel.
@@ -34,7 +36,9 @@ class MenuScreenTest : public ::testing::Test {
     return [this](platform::Context& ctx) { engine::update(app, ctx); };
   }
   std::vector<platform::Command> frame() { return gui.frame(body()); }
-  std::vector<platform::Command> click(const std::string& label) { return testing::click_widget(gui, label, body()); }
+  std::vector<platform::Command> click(const std::string& label) {
+    return testing::click_widget(gui, label, body());
+  }
 
   testing::GuiHarness gui;
   engine::App app;
@@ -266,7 +270,8 @@ TEST_F(MenuScreenTest, TheSquareSizeStartsAtTheMonitorHeightOnceThenStaysWithinI
 TEST_F(MenuScreenTest, ThePractitionersSquareSizeStandsWithinTheLimit) {
   gui.set_monitor(platform::Vec2{1920.0f, 1080.0f});
   frame();
-  for (const auto& [set, kept] : {std::pair{700.0f, 700.0f}, std::pair{100.0f, 400.0f}, std::pair{5000.0f, 1080.0f}}) {
+  for (const auto& [set, kept] :
+       {std::pair{700.0f, 700.0f}, std::pair{100.0f, 400.0f}, std::pair{5000.0f, 1080.0f}}) {
     app.settings.square_size = set;
     frame();
     EXPECT_EQ(app.settings.square_size, kept) << set;

@@ -1,3 +1,5 @@
+#include "screens/play_overlay.hpp"
+
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "screens/play_overlay.hpp"
 #include "screens/readout.hpp"
 #include "support/gui_harness.hpp"
 
@@ -14,14 +15,15 @@ namespace {
 
 TEST(SignedReadoutTest, AlwaysSignedOneDecimalCorrectlyRounded) {
   const std::pair<float, const char*> cases[] = {
-      {0.0f, "+0.0"},   {-0.0f, "+0.0"},   {-0.04f, "-0.0"}, {0.04f, "+0.0"},  {0.05f, "+0.1"},
+      {0.0f, "+0.0"},    {-0.0f, "+0.0"},  {-0.04f, "-0.0"}, {0.04f, "+0.0"},  {0.05f, "+0.1"},
       {-10.0f, "-10.0"}, {20.0f, "+20.0"}, {2.35f, "+2.3"},  {-0.95f, "-0.9"}, {39.96f, "+40.0"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(format_signed(value), text) << value;
 }
 
 TEST(HudTextTest, ReadsTheThreeValuesAndTheOppositeRotationSuffix) {
-  EXPECT_EQ(hud_text(0.0f, 0.0f, 0.0f, false), "Vergence H : +0.0 Δ   Vergence V : +0.0 Δ   Rotation : +0.0°");
+  EXPECT_EQ(hud_text(0.0f, 0.0f, 0.0f, false),
+            "Vergence H : +0.0 Δ   Vergence V : +0.0 Δ   Rotation : +0.0°");
   EXPECT_EQ(hud_text(0.0f, 0.0f, 0.0f, true),
             "Vergence H : +0.0 Δ   Vergence V : +0.0 Δ   Rotation : +0.0° (opposés)");
   EXPECT_EQ(hud_text(-12.34f, 0.96f, -0.04f, true),
@@ -64,8 +66,8 @@ TEST(TrophyColumnTest, OneTrophyPerLevelReachedBrightUpToTheCurrentLevel) {
   };
   for (const TrophyCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<TrophySlot> slots =
-        trophy_slots(counter, platform::Rect{0.0f, 0.0f, 1000.0f, c.content_bottom}, at_level(c.level, c.best));
+    const std::vector<TrophySlot> slots = trophy_slots(
+        counter, platform::Rect{0.0f, 0.0f, 1000.0f, c.content_bottom}, at_level(c.level, c.best));
     ASSERT_EQ(slots.size(), c.bright.size());
     for (std::size_t i = 0; i < slots.size(); ++i) {
       EXPECT_EQ(slots[i].bright, c.bright[i]) << i;
@@ -102,7 +104,8 @@ std::vector<Quad> quads_of(const ImDrawList& list, std::uintptr_t texture) {
 class PlayOverlayTest : public ::testing::Test {
  protected:
   PlayOverlayTest() {
-    stereogram = gui.textures.create("stereogram", platform::view_of(image), platform::TextureFilter::Nearest);
+    stereogram =
+        gui.textures.create("stereogram", platform::view_of(image), platform::TextureFilter::Nearest);
     trophy = gui.textures.create("trophy", platform::view_of(icon), platform::TextureFilter::Linear);
   }
 
@@ -153,8 +156,7 @@ TEST_F(PlayOverlayTest, TheImageCoversTheWindowAndTheTextsSitInTheirCorners) {
 TEST_F(PlayOverlayTest, TrophiesArePaintedBrightThenDimUnderTheCounter) {
   const std::vector<Quad> quads = quads_of(draw(at_level(2, 4), true), trophy.id());
   ASSERT_EQ(quads.size(), 5u);
-  const std::vector<TrophySlot> slots =
-      trophy_slots(*gui.widget("3/5"), content, at_level(2, 4));
+  const std::vector<TrophySlot> slots = trophy_slots(*gui.widget("3/5"), content, at_level(2, 4));
   for (std::size_t i = 0; i < quads.size(); ++i) {
     EXPECT_EQ(quads[i].rect, slots[i].rect) << i;
     EXPECT_EQ(quads[i].colour, i <= 2 ? IM_COL32(255, 255, 255, 255) : IM_COL32(255, 255, 255, 70)) << i;

@@ -1,3 +1,5 @@
+#include "screens/update_notice.hpp"
+
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
@@ -6,7 +8,6 @@
 
 #include "engine/app.hpp"
 #include "engine/frame_loop.hpp"
-#include "screens/update_notice.hpp"
 #include "support/gui_harness.hpp"
 
 namespace quorvane::screens {
@@ -33,9 +34,10 @@ class UpdateNoticeTest : public ::testing::Test {
 
 TEST_F(UpdateNoticeTest, TheButtonOpensAWebAddressThenClosesTheWindowInTheSameFrame) {
   const std::pair<const char*, std::vector<Command>> cases[] = {
-      {"https://quorvane.invalid/telecharger", {platform::OpenUrl{"https://quorvane.invalid/telecharger"},
-                                                platform::CloseWindow{}}},
-      {"http://quorvane.invalid/v0.19", {platform::OpenUrl{"http://quorvane.invalid/v0.19"}, platform::CloseWindow{}}},
+      {"https://quorvane.invalid/telecharger",
+       {platform::OpenUrl{"https://quorvane.invalid/telecharger"}, platform::CloseWindow{}}},
+      {"http://quorvane.invalid/v0.19",
+       {platform::OpenUrl{"http://quorvane.invalid/v0.19"}, platform::CloseWindow{}}},
       {"file:///etc/passwd", {platform::CloseWindow{}}},
       {"javascript:alert(1)", {platform::CloseWindow{}}},
       {"", {platform::CloseWindow{}}},
@@ -53,7 +55,8 @@ TEST_F(UpdateNoticeTest, TheButtonOpensAWebAddressThenClosesTheWindowInTheSameFr
     gui.set_mouse_down(false);
     std::vector<Command> release = frame();
     std::erase_if(release, [](const Command& c) {
-      return std::holds_alternative<platform::MoveWindow>(c) || std::holds_alternative<platform::RepaintAfter>(c);
+      return std::holds_alternative<platform::MoveWindow>(c) ||
+             std::holds_alternative<platform::RepaintAfter>(c);
     });
     EXPECT_EQ(release, expected);
     ASSERT_TRUE(app.update_info.has_value());  // drawn again in any frame before the window goes
@@ -89,10 +92,12 @@ TEST_F(UpdateNoticeTest, TheBackdropIsTranslucentBlackOverTheWholeWindowAndShows
 }
 
 TEST_F(UpdateNoticeTest, TheVersionIsShownAsReceived) {
-  EXPECT_EQ(update_notice_text(" 0.19.0 "),
-            "Quorvane  0.19.0  est disponible — vous utilisez la version 0.18.0.\n\nCette mise à jour est nécessaire "
-            "pour continuer : le téléchargement ferme l'application, relancez-la une fois la nouvelle version "
-            "installée.");
+  EXPECT_EQ(
+      update_notice_text(" 0.19.0 "),
+      "Quorvane  0.19.0  est disponible — vous utilisez la version 0.18.0.\n\nCette mise à jour est "
+      "nécessaire "
+      "pour continuer : le téléchargement ferme l'application, relancez-la une fois la nouvelle version "
+      "installée.");
 }
 
 TEST_F(UpdateNoticeTest, TheContentIsExactlyFourHundredTwentyPointsWideAndLongVersionsWrap) {

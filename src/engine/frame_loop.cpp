@@ -120,7 +120,8 @@ void game_branch(App& app, platform::Context& ctx) {
 void show_update_notice(App& app, platform::Context& ctx) {
   // The backdrop is painted when the frame is rendered, after this function: it takes its colour
   // from the style, not from a pushed colour.
-  ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImGui::ColorConvertU32ToFloat4(IM_COL32(0, 0, 0, 100));
+  ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] =
+      ImGui::ColorConvertU32ToFloat4(IM_COL32(0, 0, 0, 100));
   const bool opening = !ImGui::IsPopupOpen(UPDATE_NOTICE_ID);
   if (opening) ImGui::OpenPopup(UPDATE_NOTICE_ID);
   // No close button, and the modal's wish to close is never honoured: only its own button ends it.

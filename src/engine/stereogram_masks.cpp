@@ -60,8 +60,10 @@ bool fast_sizes(std::uint64_t wpx, std::uint64_t hpx) {
 // has it; the baseline build stays for every other processor.
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
 #define QUORVANE_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#define QUORVANE_FLATTEN __attribute__((flatten))
 #else
 #define QUORVANE_WIDE_VECTORS
+#define QUORVANE_FLATTEN
 #endif
 
 // Loops over blocks of a fixed length become vector code even at the compiler's cheapest cost model.
@@ -77,19 +79,34 @@ void rasterise_eyes(const std::array<EyePlacement, kEyes>& eyes, std::uint64_t w
     const float height = static_cast<float>(hpx);
     const auto row = static_cast<std::int32_t>(wpx);
     constexpr std::uint16_t kPair = 0x0101;
-    float xs[kEyes][kDotBlock];
-    float ys[kEyes][kDotBlock];
+    // With one angle for every eye (no opposite rotation) the dots are turned once for all.
+    bool same_turn = true;
+    for (const EyePlacement& eye : eyes) same_turn = same_turn && eye.cos == eyes[0].cos && eye.sin == eyes[0].sin;
+    float turned_x[kEyes][kDotBlock];
+    float turned_y[kEyes][kDotBlock];
     std::int32_t offsets[kEyes][kDotBlock];  // of the top-left cell of each dot's block
+    // Copies, so that the byte stores below cannot be taken to change them.
+    std::array<std::uint8_t*, kEyes> cells;
+    for (std::size_t e = 0; e < kEyes; ++e) cells[e] = eyes[e].cells;
     for (; i + kDotBlock <= dots.size(); i += kDotBlock) {
       const Dot* block = dots.data() + i;
+      for (std::size_t e = 0; e < (same_turn ? 1 : kEyes); ++e) {
+        const float cos = eyes[e].cos;
+        const float sin = eyes[e].sin;
+        for (std::size_t j = 0; j < kDotBlock; ++j) {
+          turned_x[e][j] = cos * block[j].x - sin * block[j].y;
+          turned_y[e][j] = sin * block[j].x + cos * block[j].y;
+        }
+      }
       int outside = 0;
       for (std::size_t e = 0; e < kEyes; ++e) {
-        const EyePlacement& eye = eyes[e];
+        const float* tx = turned_x[same_turn ? 0 : e];
+        const float* ty = turned_y[same_turn ? 0 : e];
+        const float cx = eyes[e].cx;
+        const float cy = eyes[e].cy;
         for (std::size_t j = 0; j < kDotBlock; ++j) {
-          const float x = (eye.cos * block[j].x - eye.sin * block[j].y) + eye.cx;
-          const float y = (eye.sin * block[j].x + eye.cos * block[j].y) + eye.cy;
-          xs[e][j] = x;
-          ys[e][j] = y;
+          const float x = tx[j] + cx;
+          const float y = ty[j] + cy;
           // Columns ix - 1 and ix and rows iy - 1 and iy are all inside when 1 <= x < W and 1 <= y < H.
           const bool inside = (x >= 1.0f) & (x < width) & (y >= 1.0f) & (y < height);
           const auto ix = static_cast<std::int32_t>(inside ? x : 1.0f);
@@ -101,14 +118,17 @@ void rasterise_eyes(const std::array<EyePlacement, kEyes>& eyes, std::uint64_t w
       if (outside == 0) [[likely]] {
         for (std::size_t j = 0; j < kDotBlock; ++j) {
           for (std::size_t e = 0; e < kEyes; ++e) {
-            std::uint8_t* top_left = eyes[e].cells + offsets[e][j];
+            std::uint8_t* top_left = cells[e] + offsets[e][j];
             std::memcpy(top_left, &kPair, 2);
             std::memcpy(top_left + wpx, &kPair, 2);
           }
         }
       } else {
         for (std::size_t j = 0; j < kDotBlock; ++j) {
-          for (std::size_t e = 0; e < kEyes; ++e) mark_block_clipped(eyes[e].cells, wpx, hpx, xs[e][j], ys[e][j]);
+          for (std::size_t e = 0; e < kEyes; ++e) {
+            const std::size_t t = same_turn ? 0 : e;
+            mark_block_clipped(eyes[e].cells, wpx, hpx, turned_x[t][j] + eyes[e].cx, turned_y[t][j] + eyes[e].cy);
+          }
         }
       }
     }
@@ -120,6 +140,17 @@ void rasterise_eyes(const std::array<EyePlacement, kEyes>& eyes, std::uint64_t w
       mark_block_clipped(eye.cells, wpx, hpx, x, y);
     }
   }
+}
+
+// The dot loops get the wide build too; flattening puts the whole loop into each build.
+QUORVANE_WIDE_VECTORS QUORVANE_FLATTEN void rasterise_one(const std::array<EyePlacement, 1>& eyes, std::uint64_t wpx,
+                                                          std::uint64_t hpx, std::span<const Dot> dots) {
+  rasterise_eyes<1>(eyes, wpx, hpx, dots);
+}
+
+QUORVANE_WIDE_VECTORS QUORVANE_FLATTEN void rasterise_two(const std::array<EyePlacement, 2>& eyes, std::uint64_t wpx,
+                                                          std::uint64_t hpx, std::span<const Dot> dots) {
+  rasterise_eyes<2>(eyes, wpx, hpx, dots);
 }
 
 // Pixels as the image stores them, R, G, B, A in memory order, written as two 16-bit halves.
@@ -241,7 +272,7 @@ void rasterise_dots(std::span<std::uint8_t> mask, std::uint64_t wpx, std::uint64
                     float cos, float sin, std::span<const Dot> dots) {
   require_cells(mask.size(), wpx, hpx);
   if (wpx == 0 || hpx == 0) return;
-  rasterise_eyes<1>({EyePlacement{mask.data(), cx, cy, cos, sin}}, wpx, hpx, dots);
+  rasterise_one({EyePlacement{mask.data(), cx, cy, cos, sin}}, wpx, hpx, dots);
 }
 
 void rasterise_dots_both(std::span<std::uint8_t> red_mask, const EyePlacement& red,
@@ -254,7 +285,7 @@ void rasterise_dots_both(std::span<std::uint8_t> red_mask, const EyePlacement& r
   EyePlacement second = cyan;
   first.cells = red_mask.data();
   second.cells = cyan_mask.data();
-  rasterise_eyes<2>({first, second}, wpx, hpx, dots);
+  rasterise_two({first, second}, wpx, hpx, dots);
 }
 
 void clear_disc(std::span<std::uint8_t> mask, std::uint64_t wpx, std::uint64_t hpx, float cx, float cy, float r) {

@@ -19,7 +19,8 @@ const ControlHelp CONTROLS_HELP[7] = {
      "Démarrer / mettre en pause / reprendre l'oscillation du stéréogramme (elle démarre de toute façon "
      "d'elle-même 30 s après le lancement de la balle, et repart 30 s après chaque pause)"},
     {"Ctrl + Espace",
-     "Ramener le stéréogramme au neutre (aucun décalage, aucune rotation) et le mettre en pause — utile si le "
+     "Ramener le stéréogramme au neutre (aucun décalage, aucune rotation) et le mettre en pause — utile si "
+     "le "
      "patient perd la fusion"},
     {"Entrée", "Lancer ou relancer la balle"},
     {"Flèche gauche / droite", "Déplacer la raquette (mode Play) — lance aussi la balle"},
@@ -34,23 +35,34 @@ constexpr const char* kSupportText =
     "Ce logiciel est développé et diffusé gratuitement. Pour soutenir son développement :";
 
 constexpr const char* kGoalText =
-    "Quorvane est un outil d'entraînement à la fusion binoculaire, destiné à un usage en orthoptie. Il présente "
-    "un stéréogramme anaglyphe (nuage de points aléatoires, filtre rouge/cyan) dont le carré de points oscille "
-    "selon trois cycles indépendants et réglables par le praticien : convergence / divergence horizontale, fusion "
-    "verticale, et cyclophorie (rotation). L'exercice sollicite ainsi activement la fusion binoculaire dans ses "
+    "Quorvane est un outil d'entraînement à la fusion binoculaire, destiné à un usage en orthoptie. Il "
+    "présente "
+    "un stéréogramme anaglyphe (nuage de points aléatoires, filtre rouge/cyan) dont le carré de points "
+    "oscille "
+    "selon trois cycles indépendants et réglables par le praticien : convergence / divergence horizontale, "
+    "fusion "
+    "verticale, et cyclophorie (rotation). L'exercice sollicite ainsi activement la fusion binoculaire dans "
+    "ses "
     "trois composantes.\n\n"
-    "La rotation se règle selon deux modes. Par défaut les deux carrés tournent ensemble : les deux yeux voient le "
-    "même plan incliné, sans disparité torsionnelle à compenser. L'option « Sens opposés » les fait au contraire "
-    "tourner en opposition, chacun de la moitié de l'angle affiché — la disparité torsionnelle est alors réelle et "
+    "La rotation se règle selon deux modes. Par défaut les deux carrés tournent ensemble : les deux yeux "
+    "voient le "
+    "même plan incliné, sans disparité torsionnelle à compenser. L'option « Sens opposés » les fait au "
+    "contraire "
+    "tourner en opposition, chacun de la moitié de l'angle affiché — la disparité torsionnelle est alors "
+    "réelle et "
     "doit être cyclofusionnée.\n\n"
-    "Pour soutenir l'attention et la motivation du patient pendant l'exercice, le stéréogramme sert de support "
+    "Pour soutenir l'attention et la motivation du patient pendant l'exercice, le stéréogramme sert de "
+    "support "
     "visuel à un mini-jeu (serious game) plutôt qu'à un simple stimulus statique.";
 
 constexpr const char* kModesText =
-    "Play — mini-jeu type balle et raquette d'arcade : le patient déplace une raquette pour renvoyer une balle "
-    "rebondissante. Dix niveaux de difficulté progressive (vitesse, imprévisibilité des rebonds, raquette obstacle "
+    "Play — mini-jeu type balle et raquette d'arcade : le patient déplace une raquette pour renvoyer une "
+    "balle "
+    "rebondissante. Dix niveaux de difficulté progressive (vitesse, imprévisibilité des rebonds, raquette "
+    "obstacle "
     "centrale) ; le niveau régresse d'un cran si la balle est ratée.\n\n"
-    "Train — mode passif, sans raquette : la balle rebondit seule sur les 4 bords, le patient la suit simplement "
+    "Train — mode passif, sans raquette : la balle rebondit seule sur les 4 bords, le patient la suit "
+    "simplement "
     "des yeux pendant que la vergence travaille en fond. Progression de niveaux également active.";
 
 std::string version_line() {
@@ -91,9 +103,10 @@ void controls_grid(float column_width) {
 
   centre_next(total, column_width);
   // Half the gaps on each side of every cell make the gaps between columns and rows.
-  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(CONTROLS_GRID_SPACING.x * 0.5f, CONTROLS_GRID_SPACING.y * 0.5f));
-  if (ImGui::BeginTable("about_controls_grid", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoPadOuterX,
-                        ImVec2(total, 0.0f))) {
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding,
+                      ImVec2(CONTROLS_GRID_SPACING.x * 0.5f, CONTROLS_GRID_SPACING.y * 0.5f));
+  if (ImGui::BeginTable("about_controls_grid", 2,
+                        ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoPadOuterX, ImVec2(total, 0.0f))) {
     ImGui::TableSetupColumn("key", ImGuiTableColumnFlags_WidthFixed, key_width);
     ImGui::TableSetupColumn("description", ImGuiTableColumnFlags_WidthFixed, description_width);
     controls_help_rows();
@@ -120,18 +133,21 @@ const char* donation_label() {
   return label.c_str();
 }
 
-void about_screen(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles, platform::Context& ctx) {
+void about_screen(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
+                  platform::Context& ctx) {
   // Vertical scrolling only; the page never scrolls sideways.
   ImGui::BeginChild("##about_scroll", ImVec2(0.0f, 0.0f), false);
   about_column(screen, usage_stats_consent, bold_titles, ctx);
   ImGui::EndChild();
 }
 
-void about_column(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles, platform::Context& ctx) {
+void about_column(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
+                  platform::Context& ctx) {
   about_box(screen, usage_stats_consent, bold_titles, ctx);
 }
 
-void about_box(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles, platform::Context& ctx) {
+void about_box(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
+               platform::Context& ctx) {
   add_space(20.0f);
   const StyledText heading = heading_text("Quorvane");
   centre_next(styled_text_size(heading).x);
@@ -139,6 +155,7 @@ void about_box(engine::Screen& screen, bool& usage_stats_consent, const bool& bo
   const std::string version = version_line();
   centre_next(label_width(version.c_str()));
   ImGui::TextUnformatted(version.c_str());
+  log_last_item(version);
   add_space(20.0f);
 
   centre_next(ABOUT_COLUMN_WIDTH);

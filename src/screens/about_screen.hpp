@@ -24,10 +24,13 @@ extern const ControlHelp CONTROLS_HELP[7];
 // The donation button's caption: "☕ " and the service's name.
 const char* donation_label();
 
-void about_screen(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles, platform::Context& ctx);
+void about_screen(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
+                  platform::Context& ctx);
 
-void about_column(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles, platform::Context& ctx);
-void about_box(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles, platform::Context& ctx);
+void about_column(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
+                  platform::Context& ctx);
+void about_box(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
+               platform::Context& ctx);
 void about_content(bool& usage_stats_consent, const bool& bold_titles, platform::Context& ctx);
 void controls_help_rows();
 

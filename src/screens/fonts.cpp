@@ -15,13 +15,14 @@ namespace {
 
 // Latin with French letters and œ, Greek (Δ), punctuation (—, …), arrows (↔), miscellaneous
 // symbols (☕) and the replacement character.
-const ImWchar kTextRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2190, 0x21FF,
-                               0x2600, 0x26FF, 0xFFFD, 0xFFFD, 0};
+const ImWchar kTextRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2190,
+                               0x21FF, 0x2600, 0x26FF, 0xFFFD, 0xFFFD, 0};
 // The level counter only ever shows digits and a slash.
 const ImWchar kCounterRanges[] = {0x002F, 0x0039, 0};
 
 // Body text, the about page's titles, headings, the Play and Train captions.
-constexpr float kProportionalSizes[] = {DEFAULT_FONT_SIZE, TITLE_FONT_SIZE, HEADING_FONT_SIZE, START_FONT_SIZE};
+constexpr float kProportionalSizes[] = {DEFAULT_FONT_SIZE, TITLE_FONT_SIZE, HEADING_FONT_SIZE,
+                                        START_FONT_SIZE};
 // Section titles: the menu's at the body size, the about page's at 16.
 constexpr float kBoldSizes[] = {DEFAULT_FONT_SIZE, TITLE_FONT_SIZE};
 
@@ -38,9 +39,10 @@ ImFont* add_proportional(ImGuiIO& io, float size, const ImWchar* ranges, bool me
   config.FontDataOwnedByAtlas = false;  // the bytes are embedded in the program
   config.MergeMode = merge;
   config.OversampleH = 2;
-  if (!merge) std::snprintf(config.Name, sizeof config.Name, "%s", font_name(FontFamily::Proportional, size).c_str());
-  return io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(ui_font.data()), static_cast<int>(ui_font.size()),
-                                        size, &config, ranges);
+  if (!merge)
+    std::snprintf(config.Name, sizeof config.Name, "%s", font_name(FontFamily::Proportional, size).c_str());
+  return io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(ui_font.data()),
+                                        static_cast<int>(ui_font.size()), size, &config, ranges);
 }
 
 }  // namespace

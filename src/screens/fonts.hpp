@@ -18,8 +18,8 @@ inline constexpr float HEADING_FONT_SIZE = 20.0f;  // the heading text style
 inline constexpr float START_FONT_SIZE = 32.0f;
 inline constexpr float COUNTER_FONT_SIZE = 144.0f;  // digits and '/' only
 
-// Replaces the atlas' fonts and applies the screens' theme to the current context. With bold bytes, "titre_gras" is the bold face with the
-// proportional glyphs behind it for characters it lacks.
+// Replaces the atlas' fonts and applies the screens' theme to the current context. With bold bytes,
+// "titre_gras" is the bold face with the proportional glyphs behind it for characters it lacks.
 void install_fonts(ImGuiIO& io, std::span<const std::uint8_t> bold_font);
 
 // The font of a family at one of the built sizes; nullptr when that font was not built.

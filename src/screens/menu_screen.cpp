@@ -69,12 +69,14 @@ float apply_square_size_limit(engine::App& app, const std::optional<platform::Ve
   return limit;
 }
 
-void menu_screen(engine::App& app, float range_label_width, float range_slider_width, platform::Context& ctx) {
+void menu_screen(engine::App& app, float range_label_width, float range_slider_width,
+                 platform::Context& ctx) {
   about_button(app.screen);
   settings_column(app, range_label_width, range_slider_width, ctx);
 }
 
-void settings_column(engine::App& app, float range_label_width, float range_slider_width, platform::Context& ctx) {
+void settings_column(engine::App& app, float range_label_width, float range_slider_width,
+                     platform::Context& ctx) {
   settings_panel(app, range_label_width, range_slider_width, ctx);
 }
 
@@ -82,7 +84,8 @@ void about_button(engine::Screen& screen) {
   if (filled_button("À propos", ACCENT_BLUE, WHITE)) screen = engine::Screen::About;
 }
 
-void settings_panel(engine::App& app, float range_label_width, float range_slider_width, platform::Context& ctx) {
+void settings_panel(engine::App& app, float range_label_width, float range_slider_width,
+                    platform::Context& ctx) {
   engine::Settings& s = app.settings;
   const bool bold = app.bold_titles;
 

@@ -1,9 +1,9 @@
 // The menu screen: the about button, the settings panel and the Play and Train buttons.
 #pragma once
 
-#include <optional>
-
 #include <imgui.h>
+
+#include <optional>
 
 #include "engine/app.hpp"
 #include "platform/context.hpp"
@@ -21,13 +21,16 @@ inline constexpr const char* OPPOSITE_ROTATION_LABEL = "Sens opposés (cyclodisp
 inline constexpr const char* OPPOSITE_ROTATION_HINT =
     "Décoché : les deux carrés tournent ensemble, du même angle — les deux yeux voient le même plan incliné, "
     "sans disparité torsionnelle.\n"
-    "Coché : chaque carré prend la moitié de l'angle affiché, en sens inverse — le patient doit cyclofusionner.";
+    "Coché : chaque carré prend la moitié de l'angle affiché, en sens inverse — le patient doit "
+    "cyclofusionner.";
 
 // Draws the whole screen inside the menu's panel; the buttons act in the frame they are clicked.
 void menu_screen(engine::App& app, float range_label_width, float range_slider_width, platform::Context& ctx);
 
-void settings_column(engine::App& app, float range_label_width, float range_slider_width, platform::Context& ctx);
-void settings_panel(engine::App& app, float range_label_width, float range_slider_width, platform::Context& ctx);
+void settings_column(engine::App& app, float range_label_width, float range_slider_width,
+                     platform::Context& ctx);
+void settings_panel(engine::App& app, float range_label_width, float range_slider_width,
+                    platform::Context& ctx);
 void about_button(engine::Screen& screen);
 void paddle_width_row(float& paddle_width);
 void start_buttons(engine::App& app, platform::Context& ctx);

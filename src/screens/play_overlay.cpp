@@ -28,8 +28,8 @@ ImVec2 text_size(ImFont* font, float size, const std::string& text) {
 }  // namespace
 
 std::string hud_text(float h, float v, float r, bool opposite_rotation) {
-  return "Vergence H : " + format_signed(h) + " Δ   Vergence V : " + format_signed(v) + " Δ   Rotation : " +
-         format_signed(r) + "°" + (opposite_rotation ? " (opposés)" : "");
+  return "Vergence H : " + format_signed(h) + " Δ   Vergence V : " + format_signed(v) +
+         " Δ   Rotation : " + format_signed(r) + "°" + (opposite_rotation ? " (opposés)" : "");
 }
 
 std::string counter_text(const engine::LevelProgress& levels) {
@@ -47,7 +47,8 @@ std::vector<TrophySlot> trophy_slots(const platform::Rect& counter, const platfo
   const float x0 = counter.max_x - side;
   const float x1 = x0 + side;
   // Ten levels at most, whatever the record says.
-  const std::uint64_t last = std::min<std::uint64_t>(levels.best_level, static_cast<std::uint64_t>(TROPHY_LEVELS) - 1);
+  const std::uint64_t last =
+      std::min<std::uint64_t>(levels.best_level, static_cast<std::uint64_t>(TROPHY_LEVELS) - 1);
   for (std::uint64_t i = 0; i <= last; ++i) {
     const float top = y0 + static_cast<float>(i) * pitch;
     slots.push_back(TrophySlot{platform::Rect{x0, top, x1, top + side}, i <= levels.level});
@@ -55,16 +56,16 @@ std::vector<TrophySlot> trophy_slots(const platform::Rect& counter, const platfo
   return slots;
 }
 
-platform::Rect paint_right_top(ImDrawList& painter, ImFont* font, float size, ImVec2 anchor, const std::string& text,
-                               ImU32 colour) {
+platform::Rect paint_right_top(ImDrawList& painter, ImFont* font, float size, ImVec2 anchor,
+                               const std::string& text, ImU32 colour) {
   const ImVec2 extent = text_size(font, size, text);
   const platform::Rect rect{anchor.x - extent.x, anchor.y, anchor.x, anchor.y + extent.y};
   painter.AddText(font, size, ImVec2(rect.min_x, rect.min_y), colour, text.c_str());
   return rect;
 }
 
-void play_overlay(const platform::TextureHandle& stereogram, const platform::Rect& content, bool opposite_rotation,
-                  float h, float v, float r, const engine::LevelProgress& levels,
+void play_overlay(const platform::TextureHandle& stereogram, const platform::Rect& content,
+                  bool opposite_rotation, float h, float v, float r, const engine::LevelProgress& levels,
                   const std::optional<platform::TextureHandle>& trophy) {
   ImGui::Image(texture_id(stereogram),
                ImVec2(static_cast<float>(stereogram.width()), static_cast<float>(stereogram.height())));
@@ -81,10 +82,11 @@ void play_overlay(const platform::TextureHandle& stereogram, const platform::Rec
   const std::string counter = counter_text(levels);
   ImFont* counter_font = proportional(COUNTER_FONT_SIZE);
   const float top = content.min_y + COUNTER_MARGIN;
-  paint_right_top(painter, counter_font, COUNTER_FONT_SIZE, ImVec2(content.max_x - COUNTER_MARGIN - 1.0f, top),
-                  counter, HUD_TEXT_GRAY);
-  const platform::Rect counter_rect = paint_right_top(
-      painter, counter_font, COUNTER_FONT_SIZE, ImVec2(content.max_x - COUNTER_MARGIN, top), counter, HUD_TEXT_GRAY);
+  paint_right_top(painter, counter_font, COUNTER_FONT_SIZE,
+                  ImVec2(content.max_x - COUNTER_MARGIN - 1.0f, top), counter, HUD_TEXT_GRAY);
+  const platform::Rect counter_rect =
+      paint_right_top(painter, counter_font, COUNTER_FONT_SIZE, ImVec2(content.max_x - COUNTER_MARGIN, top),
+                      counter, HUD_TEXT_GRAY);
   log_widget(counter, counter_rect);
 
   if (!trophy) return;

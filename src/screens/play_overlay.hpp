@@ -1,11 +1,11 @@
 // What stands over the game: the stereogram, the vergence readout, the level counter, trophies.
 #pragma once
 
+#include <imgui.h>
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <imgui.h>
 
 #include "engine/levels.hpp"
 #include "platform/geometry.hpp"
@@ -43,11 +43,11 @@ std::vector<TrophySlot> trophy_slots(const platform::Rect& counter, const platfo
                                      const engine::LevelProgress& levels);
 
 // Paints `text` with its right-top corner at `anchor`; returns the text's rectangle.
-platform::Rect paint_right_top(ImDrawList& painter, ImFont* font, float size, ImVec2 anchor, const std::string& text,
-                               ImU32 colour);
+platform::Rect paint_right_top(ImDrawList& painter, ImFont* font, float size, ImVec2 anchor,
+                               const std::string& text, ImU32 colour);
 
-void play_overlay(const platform::TextureHandle& stereogram, const platform::Rect& content, bool opposite_rotation,
-                  float h, float v, float r, const engine::LevelProgress& levels,
+void play_overlay(const platform::TextureHandle& stereogram, const platform::Rect& content,
+                  bool opposite_rotation, float h, float v, float r, const engine::LevelProgress& levels,
                   const std::optional<platform::TextureHandle>& trophy);
 
 }  // namespace quorvane::screens

@@ -1,10 +1,10 @@
 // Styled text for labels, and the builder of section headings shared by the menu and the about page.
 #pragma once
 
+#include <imgui.h>
+
 #include <optional>
 #include <string>
-
-#include <imgui.h>
 
 #include "screens/fonts.hpp"
 
@@ -12,9 +12,9 @@ namespace quorvane::screens {
 
 struct StyledText {
   std::string text;
-  bool strong = false;                // drawn in the strong text colour
-  std::optional<FontFamily> family;   // unset: the default proportional family
-  std::optional<float> size;          // unset: the default size
+  bool strong = false;               // drawn in the strong text colour
+  std::optional<FontFamily> family;  // unset: the default proportional family
+  std::optional<float> size;         // unset: the default size
 };
 
 // Strong text; in "titre_gras" only when `bold` (that family exists only when the font was read).

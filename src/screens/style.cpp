@@ -5,8 +5,8 @@ namespace quorvane::screens {
 namespace {
 
 ImVec4 rgb(int r, int g, int b, int a = 255) {
-  return ImVec4(static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f,
-                static_cast<float>(a) / 255.0f);
+  return ImVec4(static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
+                static_cast<float>(b) / 255.0f, static_cast<float>(a) / 255.0f);
 }
 
 }  // namespace

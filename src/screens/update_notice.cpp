@@ -16,7 +16,8 @@ namespace quorvane::screens {
 
 std::string update_notice_text(const std::string& new_version) {
   return "Quorvane " + new_version + " est disponible — vous utilisez la version " + online::CURRENT_VERSION +
-         ".\n\nCette mise à jour est nécessaire pour continuer : le téléchargement ferme l'application, relancez-la "
+         ".\n\nCette mise à jour est nécessaire pour continuer : le téléchargement ferme l'application, "
+         "relancez-la "
          "une fois la nouvelle version installée.";
 }
 
@@ -25,7 +26,8 @@ void update_modal_contents(const online::UpdateInfo& info, platform::Context& ct
   // are shorter.
   const float left = ImGui::GetCursorPosX();
   ImGuiWindow* window = ImGui::GetCurrentWindow();
-  window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, ImGui::GetCursorScreenPos().x + UPDATE_MODAL_WIDTH);
+  window->DC.CursorMaxPos.x =
+      std::max(window->DC.CursorMaxPos.x, ImGui::GetCursorScreenPos().x + UPDATE_MODAL_WIDTH);
   ImGui::PushTextWrapPos(left + UPDATE_MODAL_WIDTH);
 
   const StyledText heading = heading_text("Mise à jour disponible");

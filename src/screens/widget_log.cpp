@@ -10,7 +10,9 @@ std::vector<LoggedWidget>* g_log = nullptr;
 
 }  // namespace
 
-void set_widget_log(std::vector<LoggedWidget>* log) { g_log = log; }
+void set_widget_log(std::vector<LoggedWidget>* log) {
+  g_log = log;
+}
 
 void log_widget(std::string_view label, const platform::Rect& rect) {
   if (g_log == nullptr) return;

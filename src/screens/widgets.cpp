@@ -13,18 +13,26 @@ void add_space(float points) {
   ImGui::Dummy(ImVec2(0.0f, height));
 }
 
-void add_row_space(float points) { ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x + points); }
+void add_row_space(float points) {
+  ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x + points);
+}
 
 void centre_next(float width, float column_width) {
   const float offset = std::max(0.0f, (column_width - width) * 0.5f);
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + offset);
 }
 
-void centre_next(float width) { centre_next(width, ImGui::GetContentRegionAvail().x); }
+void centre_next(float width) {
+  centre_next(width, ImGui::GetContentRegionAvail().x);
+}
 
-float label_width(const char* label) { return ImGui::CalcTextSize(label, nullptr, true).x; }
+float label_width(const char* label) {
+  return ImGui::CalcTextSize(label, nullptr, true).x;
+}
 
-float button_width(const char* label) { return label_width(label) + ImGui::GetStyle().FramePadding.x * 2.0f; }
+float button_width(const char* label) {
+  return label_width(label) + ImGui::GetStyle().FramePadding.x * 2.0f;
+}
 
 float checkbox_width(const char* label) {
   const float text = label_width(label);
@@ -60,8 +68,8 @@ bool plain_slider(const char* label, float& field, float lo, float hi) {
   double value = std::clamp(static_cast<double>(field), min, max);
   char format[16];
   std::snprintf(format, sizeof format, "%%.%df", slider_decimals(lo, hi));
-  const bool changed =
-      ImGui::SliderScalar(label, ImGuiDataType_Double, &value, &min, &max, format, ImGuiSliderFlags_AlwaysClamp);
+  const bool changed = ImGui::SliderScalar(label, ImGuiDataType_Double, &value, &min, &max, format,
+                                           ImGuiSliderFlags_AlwaysClamp);
   field = static_cast<float>(value);
   log_last_item(label);
   return changed;

@@ -90,7 +90,8 @@ std::vector<platform::Command> click_at(GuiHarness& gui, ImVec2 point, const Fra
   return all;
 }
 
-std::vector<platform::Command> click_widget(GuiHarness& gui, const std::string& label, const FrameBody& body) {
+std::vector<platform::Command> click_widget(GuiHarness& gui, const std::string& label,
+                                            const FrameBody& body) {
   std::vector<platform::Command> all = gui.frame(body);
   const std::optional<platform::Rect> rect = gui.widget(label);
   if (!rect) {

@@ -3,12 +3,12 @@
 // texture store. The screens' widget log is attached, so tests find widgets by their labels.
 #pragma once
 
+#include <imgui.h>
+
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <imgui.h>
 
 #include "platform/context.hpp"
 #include "screens/widget_log.hpp"

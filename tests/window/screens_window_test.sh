@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The screens in a real window: the menu with its coloured buttons, the about page and back, a
-# game; the look of each is kept in a screenshot. Screenshots are kept for a look in
-# $QUORVANE_SCREENSHOT_DIR (default: ./screenshots).
+# game. Screenshots of each are kept for a look in $QUORVANE_SCREENSHOT_DIR (default:
+# ./screenshots).
 source "$(dirname "$0")/lib.sh"
 exe=$1
 shots=${QUORVANE_SCREENSHOT_DIR:-$PWD/screenshots}
@@ -37,6 +37,7 @@ press_in_window() {
 }
 
 start_app "$exe"
+trap stop_app EXIT
 wait_for_size 1000 860
 sleep 0.5
 screenshot "$shots/menu.png"
@@ -60,8 +61,8 @@ screenshot "$shots/game.png"
 xdotool key Escape
 wait_for_size 1000 860
 
-xdotool windowactivate --sync "$WINDOW" 2>/dev/null || true
-xdotool key alt+F4 || true
+# The shell treats a termination request as the window being closed.
+kill -TERM "$APP_PID"
 status=0
 wait "$APP_PID" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status after closing; stderr: $(cat "$ERR_FILE")"
