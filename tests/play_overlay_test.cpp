@@ -1,6 +1,8 @@
 #include "screens/play_overlay.hpp"
 
 #include <gtest/gtest.h>
+
+#include "platform/premultiplied_blend.hpp"
 #include <imgui_internal.h>
 
 #include <limits>
@@ -154,12 +156,19 @@ TEST_F(PlayOverlayTest, TheImageCoversTheWindowAndTheTextsSitInTheirCorners) {
 }
 
 TEST_F(PlayOverlayTest, TrophiesArePaintedBrightThenDimUnderTheCounter) {
-  const std::vector<Quad> quads = quads_of(draw(at_level(2, 4), true), trophy.id());
+  const ImDrawList& list = draw(at_level(2, 4), true);
+  // The premultiplied trophies are blended as premultiplied, and the blending is put back after.
+  std::vector<ImDrawCallback> callbacks;
+  for (const ImDrawCmd& cmd : list.CmdBuffer) {
+    if (cmd.UserCallback != nullptr) callbacks.push_back(cmd.UserCallback);
+  }
+  EXPECT_EQ(callbacks, (std::vector<ImDrawCallback>{platform::premultiplied_blend, ImDrawCallback_ResetRenderState}));
+  const std::vector<Quad> quads = quads_of(list, trophy.id());
   ASSERT_EQ(quads.size(), 5u);
   const std::vector<TrophySlot> slots = trophy_slots(*gui.widget("3/5"), content, at_level(2, 4));
   for (std::size_t i = 0; i < quads.size(); ++i) {
     EXPECT_EQ(quads[i].rect, slots[i].rect) << i;
-    EXPECT_EQ(quads[i].colour, i <= 2 ? IM_COL32(255, 255, 255, 255) : IM_COL32(255, 255, 255, 70)) << i;
+    EXPECT_EQ(quads[i].colour, i <= 2 ? IM_COL32(255, 255, 255, 255) : IM_COL32(70, 70, 70, 70)) << i;
   }
 }
 

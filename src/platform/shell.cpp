@@ -178,7 +178,7 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
       }
       got_event = SDL_PollEvent(&event) != 0;
       if (got_event) continue;
-      settle_frames = 2;
+      settle_frames = 3;
     }
     if (!running) break;
     const double now = seconds_now();

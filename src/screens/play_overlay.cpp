@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "platform/premultiplied_blend.hpp"
 #include "screens/fonts.hpp"
 #include "screens/readout.hpp"
 #include "screens/widget_log.hpp"
@@ -90,11 +91,16 @@ void play_overlay(const platform::TextureHandle& stereogram, const platform::Rec
   log_widget(counter, counter_rect);
 
   if (!trophy) return;
-  for (const TrophySlot& slot : trophy_slots(counter_rect, content, levels)) {
+  const std::vector<TrophySlot> slots = trophy_slots(counter_rect, content, levels);
+  if (slots.empty()) return;
+  // The trophy's pixels are premultiplied, and so is the dim tint: blend them as such.
+  painter.AddCallback(platform::premultiplied_blend, nullptr);
+  for (const TrophySlot& slot : slots) {
     painter.AddImage(texture_id(*trophy), ImVec2(slot.rect.min_x, slot.rect.min_y),
                      ImVec2(slot.rect.max_x, slot.rect.max_y), ImVec2(0.0f, 0.0f), ImVec2(1.0f, 1.0f),
                      slot.bright ? TROPHY_BRIGHT_TINT : TROPHY_DIM_TINT);
   }
+  painter.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
 }
 
 }  // namespace quorvane::screens

@@ -22,9 +22,9 @@ inline constexpr float TROPHY_BOTTOM_MARGIN = 40.0f;
 inline constexpr float TROPHY_MAX_PITCH = 107.52f;
 inline constexpr float TROPHY_SIZE_RATIO = 1.12f;
 inline constexpr float TROPHY_LEVELS = 10.0f;
-// White at about 27 % opacity. The GUI blends with straight alpha, so the dim tint is given to it
-// as white with that alpha, which is what the premultiplied (70, 70, 70, 70) stands for.
-inline constexpr ImU32 TROPHY_DIM_TINT = IM_COL32(255, 255, 255, 70);
+// White at about 27 % opacity, premultiplied like the trophy's pixels (the trophies are drawn
+// with premultiplied blending).
+inline constexpr ImU32 TROPHY_DIM_TINT = IM_COL32(70, 70, 70, 70);
 inline constexpr ImU32 TROPHY_BRIGHT_TINT = IM_COL32(255, 255, 255, 255);
 
 // "Vergence H : +0.0 Δ   Vergence V : +0.0 Δ   Rotation : +0.0°", then " (opposés)" when the
