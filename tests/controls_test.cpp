@@ -25,11 +25,16 @@ struct RequestCase {
 
 TEST(LaunchRequest, EnterAlwaysAndInPlayAlsoTheArrowsAndTheGamepad) {
   const std::vector<RequestCase> cases = {
-      {{Key::Enter}, false, false, true},       {{Key::Enter}, true, false, true},
-      {{Key::ArrowLeft}, false, false, true},   {{Key::ArrowRight}, false, false, true},
-      {{Key::ArrowLeft}, true, false, false},   {{Key::ArrowRight}, true, false, false},
-      {{}, false, true, true},                  {{}, true, true, false},
-      {{Key::Space, Key::M}, false, false, false}, {{}, false, false, false},
+      {{Key::Enter}, false, false, true},
+      {{Key::Enter}, true, false, true},
+      {{Key::ArrowLeft}, false, false, true},
+      {{Key::ArrowRight}, false, false, true},
+      {{Key::ArrowLeft}, true, false, false},
+      {{Key::ArrowRight}, true, false, false},
+      {{}, false, true, true},
+      {{}, true, true, false},
+      {{Key::Space, Key::M}, false, false, false},
+      {{}, false, false, false},
   };
   for (const RequestCase& c : cases) {
     platform::Context ctx;
@@ -56,14 +61,19 @@ TEST(PaddleDirection, TheKeyboardWinsOverTheGamepad) {
     float expected;
   };
   const Case cases[] = {
-      {{Key::ArrowLeft}, 0.0f, -1.0f},  {{Key::ArrowRight}, 0.0f, 1.0f},
-      {{Key::ArrowLeft}, 0.7f, -1.0f},  {{Key::ArrowRight}, -0.3f, 1.0f},
+      {{Key::ArrowLeft}, 0.0f, -1.0f},
+      {{Key::ArrowRight}, 0.0f, 1.0f},
+      {{Key::ArrowLeft}, 0.7f, -1.0f},
+      {{Key::ArrowRight}, -0.3f, 1.0f},
       {{Key::ArrowLeft, Key::ArrowRight}, 0.4f, 0.4f},  // both arrows: the gamepad
-      {{Key::ArrowLeft, Key::ArrowRight}, 0.0f, 0.0f},  {{}, -0.5f, -0.5f},
-      {{}, 3.0f, 1.0f},                 {{}, -3.0f, -1.0f},
+      {{Key::ArrowLeft, Key::ArrowRight}, 0.0f, 0.0f},
+      {{}, -0.5f, -0.5f},
+      {{}, 3.0f, 1.0f},
+      {{}, -3.0f, -1.0f},
   };
   for (const Case& c : cases) {
-    EXPECT_FLOAT_EQ(paddle_direction(with_keys({}, c.held), c.gamepad), c.expected) << "gamepad " << c.gamepad;
+    EXPECT_FLOAT_EQ(paddle_direction(with_keys({}, c.held), c.gamepad), c.expected)
+        << "gamepad " << c.gamepad;
   }
 }
 
@@ -90,9 +100,12 @@ class FakeGamepad final : public platform::GamepadService {
   }
   bool button(std::size_t pad, platform::GamepadButton button) const override {
     switch (button) {
-      case platform::GamepadButton::South: return pads.at(pad).south;
-      case platform::GamepadButton::DpadLeft: return pads.at(pad).dpad_left;
-      case platform::GamepadButton::DpadRight: return pads.at(pad).dpad_right;
+      case platform::GamepadButton::South:
+        return pads.at(pad).south;
+      case platform::GamepadButton::DpadLeft:
+        return pads.at(pad).dpad_left;
+      case platform::GamepadButton::DpadRight:
+        return pads.at(pad).dpad_right;
     }
     return false;
   }

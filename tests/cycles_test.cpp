@@ -26,19 +26,19 @@ TEST_P(TriangleLaw, GivesTheValueAtTimeT) {
       << "bounds (" << c.min << ", " << c.max << ") rate " << c.rate << " at t = " << c.t;
 }
 
-INSTANTIATE_TEST_SUITE_P(DefaultCycles, TriangleLaw,
-                         ::testing::Values(
-                             // Horizontal (-10, 20) at 2: up 10 s, down 15 s, period 30 s.
-                             LawCase{-10, 20, 2, 0.0, 0}, LawCase{-10, 20, 2, 2.5, 5}, LawCase{-10, 20, 2, 10, 20},
-                             LawCase{-10, 20, 2, 12.5, 15}, LawCase{-10, 20, 2, 17.5, 5},
-                             LawCase{-10, 20, 2, 25, -10}, LawCase{-10, 20, 2, 27.5, -5},
-                             LawCase{-10, 20, 2, 30, 0}, LawCase{-10, 20, 2, 31, 2},
-                             // Vertical (-1, 1) at 0.5: period 8 s.
-                             LawCase{-1, 1, 0.5f, 1, 0.5f}, LawCase{-1, 1, 0.5f, 2, 1}, LawCase{-1, 1, 0.5f, 4, 0},
-                             LawCase{-1, 1, 0.5f, 6, -1}, LawCase{-1, 1, 0.5f, 7, -0.5f},
-                             // Rotation (-0.5, 0.5) at 0.5: period 4 s.
-                             LawCase{-0.5f, 0.5f, 0.5f, 0.5, 0.25f}, LawCase{-0.5f, 0.5f, 0.5f, 1, 0.5f},
-                             LawCase{-0.5f, 0.5f, 0.5f, 3, -0.5f}, LawCase{-0.5f, 0.5f, 0.5f, 3.5, -0.25f}));
+INSTANTIATE_TEST_SUITE_P(
+    DefaultCycles, TriangleLaw,
+    ::testing::Values(
+        // Horizontal (-10, 20) at 2: up 10 s, down 15 s, period 30 s.
+        LawCase{-10, 20, 2, 0.0, 0}, LawCase{-10, 20, 2, 2.5, 5}, LawCase{-10, 20, 2, 10, 20},
+        LawCase{-10, 20, 2, 12.5, 15}, LawCase{-10, 20, 2, 17.5, 5}, LawCase{-10, 20, 2, 25, -10},
+        LawCase{-10, 20, 2, 27.5, -5}, LawCase{-10, 20, 2, 30, 0}, LawCase{-10, 20, 2, 31, 2},
+        // Vertical (-1, 1) at 0.5: period 8 s.
+        LawCase{-1, 1, 0.5f, 1, 0.5f}, LawCase{-1, 1, 0.5f, 2, 1}, LawCase{-1, 1, 0.5f, 4, 0},
+        LawCase{-1, 1, 0.5f, 6, -1}, LawCase{-1, 1, 0.5f, 7, -0.5f},
+        // Rotation (-0.5, 0.5) at 0.5: period 4 s.
+        LawCase{-0.5f, 0.5f, 0.5f, 0.5, 0.25f}, LawCase{-0.5f, 0.5f, 0.5f, 1, 0.5f},
+        LawCase{-0.5f, 0.5f, 0.5f, 3, -0.5f}, LawCase{-0.5f, 0.5f, 0.5f, 3.5, -0.25f}));
 
 INSTANTIATE_TEST_SUITE_P(OtherBounds, TriangleLaw,
                          ::testing::Values(
@@ -124,9 +124,15 @@ TEST_P(OscillationClock, FollowsTheStateTable) {
   PlayingState state = clock_in(c.start);
   double now = kNow;
   switch (c.event) {
-    case Event::Space: toggle_oscillation(state, now); break;
-    case Event::CtrlSpace: reset_oscillation(state, now); break;
-    case Event::Launch: arm_autostart(state, now); break;
+    case Event::Space:
+      toggle_oscillation(state, now);
+      break;
+    case Event::CtrlSpace:
+      reset_oscillation(state, now);
+      break;
+    case Event::Launch:
+      arm_autostart(state, now);
+      break;
     case Event::ThirtySecondsLater:
       now = kArmedAt + AUTOSTART_DELAY + 0.25;  // the first frame at or after the delay
       break;
@@ -142,17 +148,17 @@ TEST_P(OscillationClock, FollowsTheStateTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryRow, OscillationClock,
-    ::testing::Values(
-        ClockCase{Start::StoppedUnarmed, Event::Space, true, std::nullopt, kElapsed},
-        ClockCase{Start::StoppedUnarmed, Event::CtrlSpace, false, kNow, 0.0},
-        ClockCase{Start::StoppedUnarmed, Event::Launch, false, kNow, kElapsed},
-        ClockCase{Start::StoppedArmed, Event::Space, true, std::nullopt, kElapsed},
-        ClockCase{Start::StoppedArmed, Event::CtrlSpace, false, kNow, 0.0},
-        ClockCase{Start::StoppedArmed, Event::Launch, false, kArmedAt, kElapsed},
-        ClockCase{Start::StoppedArmed, Event::ThirtySecondsLater, true, std::nullopt, kElapsed},
-        ClockCase{Start::Running, Event::Space, false, kNow, kElapsed + (kNow - kStartedAt)},
-        ClockCase{Start::Running, Event::CtrlSpace, false, kNow, 0.0},
-        ClockCase{Start::Running, Event::Launch, true, std::nullopt, kElapsed + (kNow - kStartedAt)}));
+    ::testing::Values(ClockCase{Start::StoppedUnarmed, Event::Space, true, std::nullopt, kElapsed},
+                      ClockCase{Start::StoppedUnarmed, Event::CtrlSpace, false, kNow, 0.0},
+                      ClockCase{Start::StoppedUnarmed, Event::Launch, false, kNow, kElapsed},
+                      ClockCase{Start::StoppedArmed, Event::Space, true, std::nullopt, kElapsed},
+                      ClockCase{Start::StoppedArmed, Event::CtrlSpace, false, kNow, 0.0},
+                      ClockCase{Start::StoppedArmed, Event::Launch, false, kArmedAt, kElapsed},
+                      ClockCase{Start::StoppedArmed, Event::ThirtySecondsLater, true, std::nullopt, kElapsed},
+                      ClockCase{Start::Running, Event::Space, false, kNow, kElapsed + (kNow - kStartedAt)},
+                      ClockCase{Start::Running, Event::CtrlSpace, false, kNow, 0.0},
+                      ClockCase{Start::Running, Event::Launch, true, std::nullopt,
+                                kElapsed + (kNow - kStartedAt)}));
 
 TEST(OscillationClock, AutomaticStartComesWithTheFirstFrameAtOrAfterTheDelay) {
   PlayingState state;

@@ -19,7 +19,8 @@ class VirtualPads : public ::testing::Test {
     // Only the virtual pads of the test: no scanning of the machine's own devices.
     SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
     auto opened = open_gamepad_service();
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<GamepadService>>(opened)) << std::get<std::string>(opened);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<GamepadService>>(opened))
+        << std::get<std::string>(opened);
     service = std::move(std::get<std::unique_ptr<GamepadService>>(opened));
     if (SDL_NumJoysticks() != 0) GTEST_SKIP() << "a real joystick is attached";
   }

@@ -148,7 +148,8 @@ TEST_F(Levels, TheRadiusChangesOnlyBetweenTheFifthSixthAndSeventhLevels) {
   apply_level(game, settings.ball_dot_density);
   EXPECT_FLOAT_EQ(game.ball_radius_px, base * 0.85f);
   EXPECT_EQ(game.ball_dots.size(), 145u);  // 4 x pi x 27.2^2 / 64
-  for (const Dot& dot : game.ball_dots) EXPECT_LE(dot.x * dot.x + dot.y * dot.y, base * 0.85f * (base * 0.85f));
+  for (const Dot& dot : game.ball_dots)
+    EXPECT_LE(dot.x * dot.x + dot.y * dot.y, base * 0.85f * (base * 0.85f));
   EXPECT_EQ(game.ball_start, (platform::Vec2{200.0f, base * 0.85f * 2.0f}));
   EXPECT_EQ(game.ball_pos, (platform::Vec2{123.0f, 234.0f})) << "the ball keeps its place";
 

@@ -17,9 +17,13 @@ namespace {
 
 constexpr float kDegToRad = 0.017453292f;
 
-float speed_of(platform::Vec2 v) { return std::hypot(v.x, v.y); }
+float speed_of(platform::Vec2 v) {
+  return std::hypot(v.x, v.y);
+}
 // Angle of a velocity from straight up, in degrees, positive to the right.
-float degrees_from_up(platform::Vec2 v) { return std::atan2(v.x, -v.y) / kDegToRad; }
+float degrees_from_up(platform::Vec2 v) {
+  return std::atan2(v.x, -v.y) / kDegToRad;
+}
 float turn_between(platform::Vec2 a, platform::Vec2 b) {
   return std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y) / kDegToRad;
 }
@@ -94,12 +98,13 @@ TEST_P(PaddleReturn, FromTheReturnLineWithinReach) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Defaults, PaddleReturn,
-                         ::testing::Values(ReturnCase{200.0f, 329.5f, false}, ReturnCase{200.0f, 330.0f, true},
-                                           ReturnCase{288.0f, 331.0f, true}, ReturnCase{112.0f, 331.0f, true},
-                                           ReturnCase{288.5f, 331.0f, false}, ReturnCase{111.5f, 331.0f, false},
-                                           // Below the top edge but above the miss line: still lifted.
-                                           ReturnCase{200.0f, 360.0f, true}, ReturnCase{200.0f, 368.0f, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Defaults, PaddleReturn,
+    ::testing::Values(ReturnCase{200.0f, 329.5f, false}, ReturnCase{200.0f, 330.0f, true},
+                      ReturnCase{288.0f, 331.0f, true}, ReturnCase{112.0f, 331.0f, true},
+                      ReturnCase{288.5f, 331.0f, false}, ReturnCase{111.5f, 331.0f, false},
+                      // Below the top edge but above the miss line: still lifted.
+                      ReturnCase{200.0f, 360.0f, true}, ReturnCase{200.0f, 368.0f, true}));
 
 TEST_F(Physics, APassingBallIsMissedOnlyPastTheMissLine) {
   game.last_wall = WallAxis::Side;
@@ -250,17 +255,16 @@ TEST_P(ObstaclePush, OutAlongTheAxisOfLeastOverlap) {
   EXPECT_EQ(game.same_wall_hits, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Defaults, ObstaclePush,
-    ::testing::Values(
-        // px = 8 < py = 42: sideways, vx negated whatever its sign.
-        PushCase{{120.0f, 200.0f}, {50.0f, 30.0f}, {112.0f, 200.0f}, {-50.0f, 30.0f}},
-        PushCase{{280.0f, 200.0f}, {50.0f, 30.0f}, {288.0f, 200.0f}, {-50.0f, 30.0f}},
-        // py = 2 < px = 88: up or down, vy negated.
-        PushCase{{200.0f, 160.0f}, {50.0f, 30.0f}, {200.0f, 158.0f}, {50.0f, -30.0f}},
-        PushCase{{200.0f, 240.0f}, {50.0f, -30.0f}, {200.0f, 242.0f}, {50.0f, 30.0f}},
-        // Equal overlaps go vertically.
-        PushCase{{130.0f, 166.0f}, {50.0f, 30.0f}, {130.0f, 158.0f}, {50.0f, -30.0f}}));
+INSTANTIATE_TEST_SUITE_P(Defaults, ObstaclePush,
+                         ::testing::Values(
+                             // px = 8 < py = 42: sideways, vx negated whatever its sign.
+                             PushCase{{120.0f, 200.0f}, {50.0f, 30.0f}, {112.0f, 200.0f}, {-50.0f, 30.0f}},
+                             PushCase{{280.0f, 200.0f}, {50.0f, 30.0f}, {288.0f, 200.0f}, {-50.0f, 30.0f}},
+                             // py = 2 < px = 88: up or down, vy negated.
+                             PushCase{{200.0f, 160.0f}, {50.0f, 30.0f}, {200.0f, 158.0f}, {50.0f, -30.0f}},
+                             PushCase{{200.0f, 240.0f}, {50.0f, -30.0f}, {200.0f, 242.0f}, {50.0f, 30.0f}},
+                             // Equal overlaps go vertically.
+                             PushCase{{130.0f, 166.0f}, {50.0f, 30.0f}, {130.0f, 158.0f}, {50.0f, -30.0f}}));
 
 TEST_F(Physics, TheObstacleBouncesInTrainToo) {
   game.train = true;

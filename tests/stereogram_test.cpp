@@ -40,7 +40,8 @@ void plain_marks(Mask& mask, std::uint64_t w, std::uint64_t h, float cx, float c
     const std::int64_t ix = truncated(x), iy = truncated(y);
     for (std::int64_t row = iy - 1; row <= iy; ++row) {
       for (std::int64_t col = ix - 1; col <= ix; ++col) {
-        if (col >= 0 && col < static_cast<std::int64_t>(w) && row >= 0 && row < static_cast<std::int64_t>(h)) {
+        if (col >= 0 && col < static_cast<std::int64_t>(w) && row >= 0 &&
+            row < static_cast<std::int64_t>(h)) {
           mask[row * w + col] = 1;
         }
       }
@@ -52,8 +53,10 @@ void plain_clear_disc(Mask& mask, std::uint64_t w, std::uint64_t h, float cx, fl
   for (std::uint64_t y = 0; y < h; ++y) {
     for (std::uint64_t x = 0; x < w; ++x) {
       // Inside the clamped bounding box of the disc only.
-      if (!(static_cast<float>(x) >= std::floor(cx - r) && static_cast<float>(x) < std::ceil(cx + r))) continue;
-      if (!(static_cast<float>(y) >= std::floor(cy - r) && static_cast<float>(y) < std::ceil(cy + r))) continue;
+      if (!(static_cast<float>(x) >= std::floor(cx - r) && static_cast<float>(x) < std::ceil(cx + r)))
+        continue;
+      if (!(static_cast<float>(y) >= std::floor(cy - r) && static_cast<float>(y) < std::ceil(cy + r)))
+        continue;
       const float dx = (static_cast<float>(x) + 0.5f) - cx;
       const float dy = (static_cast<float>(y) + 0.5f) - cy;
       if (dx * dx + dy * dy <= r * r) mask[y * w + x] = 0;
@@ -111,8 +114,9 @@ TEST(RasteriseDots, EveryDotLandsAsThePlainRuleSays) {
     std::uint64_t w, h;
     float cx, cy, degrees;
   };
-  const Case cases[] = {{64, 48, 32.0f, 24.0f, 0.0f},  {64, 48, 32.0f, 24.0f, 2.7f}, {64, 48, 5.0f, 40.0f, -3.0f},
-                        {7, 3, 3.5f, 1.5f, 1.0f},       {1, 1, 0.5f, 0.5f, 0.0f},     {300, 200, 150.0f, 90.0f, 45.0f}};
+  const Case cases[] = {{64, 48, 32.0f, 24.0f, 0.0f}, {64, 48, 32.0f, 24.0f, 2.7f},
+                        {64, 48, 5.0f, 40.0f, -3.0f}, {7, 3, 3.5f, 1.5f, 1.0f},
+                        {1, 1, 0.5f, 0.5f, 0.0f},     {300, 200, 150.0f, 90.0f, 45.0f}};
   for (const Case& c : cases) {
     thread_rng().seed(3);
     const DotList dots = make_rect_dots(5000, 80.0f, 60.0f);  // reaching well past every edge
@@ -124,7 +128,8 @@ TEST(RasteriseDots, EveryDotLandsAsThePlainRuleSays) {
 
     Mask red(c.w * c.h), cyan(c.w * c.h), red_expected(c.w * c.h), cyan_expected(c.w * c.h);
     rasterise_dots_both(red, EyePlacement{nullptr, c.cx, c.cy, std::cos(a), std::sin(a)}, cyan,
-                        EyePlacement{nullptr, c.cx + 3.3f, c.cy - 1.2f, std::cos(-a), std::sin(-a)}, c.w, c.h, dots);
+                        EyePlacement{nullptr, c.cx + 3.3f, c.cy - 1.2f, std::cos(-a), std::sin(-a)}, c.w, c.h,
+                        dots);
     plain_marks(red_expected, c.w, c.h, c.cx, c.cy, std::cos(a), std::sin(a), dots);
     plain_marks(cyan_expected, c.w, c.h, c.cx + 3.3f, c.cy - 1.2f, std::cos(-a), std::sin(-a), dots);
     EXPECT_EQ(red, red_expected);
@@ -225,6 +230,32 @@ TEST(CompositeRegion, GivesEachCellTheColourOfItsTwoMasks) {
   }
 }
 
+TEST(EnsureBuffers, AllocatesForANewSizeAndOtherwiseClearsOnlyTheRegion) {
+  PlayingState state;
+  EXPECT_TRUE(ensure_buffers(state, 6, 4, DirtyRect{}));
+  EXPECT_EQ(state.red_mask, Mask(24, 0));
+  EXPECT_EQ(state.cyan_mask, Mask(24, 0));
+  EXPECT_EQ(state.image.pixels, std::vector<std::uint8_t>(96, 255));
+  EXPECT_EQ(state.image.width, 6u);
+  EXPECT_EQ(state.image.height, 4u);
+  EXPECT_EQ(state.buffer_size, (BufferSize{6, 4}));
+
+  state.red_mask.assign(24, 1);
+  state.cyan_mask.assign(24, 1);
+  EXPECT_FALSE(ensure_buffers(state, 6, 4, DirtyRect{1, 1, 4, 3}));
+  for (std::uint64_t i = 0; i < 24; ++i) {
+    const bool inside = i % 6 >= 1 && i % 6 < 4 && i / 6 >= 1 && i / 6 < 3;
+    EXPECT_EQ(state.red_mask[i], inside ? 0 : 1) << i;
+    EXPECT_EQ(state.cyan_mask[i], inside ? 0 : 1) << i;
+  }
+  EXPECT_TRUE(ensure_buffers(state, 4, 6, DirtyRect{}));
+  EXPECT_EQ(state.red_mask, Mask(24, 0));
+  // A size whose bytes cannot even be counted fails like an allocation, before anything is touched.
+  EXPECT_THROW(ensure_buffers(state, std::numeric_limits<std::uint64_t>::max() / 2, 3, DirtyRect{}),
+               std::bad_alloc);
+  EXPECT_EQ(state.buffer_size, (BufferSize{4, 6}));
+}
+
 // ---- Whole frames.
 
 // A square with hand-placed dots and nothing else, unless a test adds it.
@@ -260,8 +291,8 @@ class DirtyRectangle : public ::testing::TestWithParam<RectCase> {};
 
 TEST_P(DirtyRectangle, IsWhatAFrameClearsComposesAndUploads) {
   const RectCase c = GetParam();
-  PlayingState state = bare_state(c.side, c.paddle_half_width);
   FakeTextureStore store;
+  PlayingState state = bare_state(c.side, c.paddle_half_width);
   render(state, Settings{}, store, c.frame);
   render(state, Settings{}, store, c.frame);
   if (c.rect.x1 == c.rect.x0) {
@@ -277,21 +308,21 @@ TEST_P(DirtyRectangle, IsWhatAFrameClearsComposesAndUploads) {
   EXPECT_EQ(op.height, c.rect.y1 - c.rect.y0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, DirtyRectangle,
-    ::testing::Values(RectCase{{1000, 860}, 400.0f, 56.0f, {197, 127, 803, 733}},
-                      RectCase{{1000, 860, 20.0f}, 400.0f, 56.0f, {0, 127, 1000, 733}},
-                      RectCase{{1920, 1080}, 1080.0f, 0.14f * 1080.0f, {221, 0, 1699, 1080}},
-                      RectCase{{1000, 860, kNaN, kNaN}, 400.0f, 56.0f, {0, 0, 0, 0}}));
+INSTANTIATE_TEST_SUITE_P(Examples, DirtyRectangle,
+                         ::testing::Values(RectCase{{1000, 860}, 400.0f, 56.0f, {197, 127, 803, 733}},
+                                           RectCase{{1000, 860, 20.0f}, 400.0f, 56.0f, {0, 127, 1000, 733}},
+                                           RectCase{
+                                               {1920, 1080}, 1080.0f, 0.14f * 1080.0f, {221, 0, 1699, 1080}},
+                                           RectCase{{1000, 860, kNaN, kNaN}, 400.0f, 56.0f, {0, 0, 0, 0}}));
 
 // Where the single dot (0, 0) of the square falls in each mask: the half-square centres.
 struct Centres {
   std::uint64_t red_x, red_y, cyan_x, cyan_y;
 };
 Centres square_centres(const Settings& settings, Frame f) {
+  FakeTextureStore store;
   PlayingState state = bare_state(400.0f, 56.0f);
   state.square_dots = {Dot{0.0f, 0.0f}};
-  FakeTextureStore store;
   render(state, settings, store, f);
   const auto red = marked(state.red_mask, f.w);
   const auto cyan = marked(state.cyan_mask, f.w);
@@ -335,9 +366,9 @@ TEST_P(EyeAngles, TurnEachHalfImage) {
   Settings settings;
   settings.opposite_rotation = c.opposite;
   settings.cyan_on_right_eye = c.cyan_right;
+  FakeTextureStore store;
   PlayingState state = bare_state(400.0f, 56.0f);
   state.square_dots = {Dot{100.0f, 0.0f}};
-  FakeTextureStore store;
   render(state, settings, store, {1000, 860, 0.0f, 0.0f, 3.0f});
   const auto red = marked(state.red_mask, 1000);
   const auto cyan = marked(state.cyan_mask, 1000);
@@ -354,10 +385,10 @@ INSTANTIATE_TEST_SUITE_P(Settings, EyeAngles,
 
 TEST(Objects, ThePaddleStaysLevelAndStandsAtItsDepth) {
   Settings settings;
+  FakeTextureStore store;
   PlayingState state = bare_state(400.0f, 56.0f);
   state.train = false;
   state.paddle_dots = {Dot{50.0f, 0.0f}};
-  FakeTextureStore store;
   render(state, settings, store, {1000, 860, 0.0f, 0.0f, 3.0f});
   // Paddle centre (200, 360) in the square: offset (0, 160) from its centre, not turned; the
   // relief of one dioptre moves red left and cyan right by 11.34.
@@ -380,10 +411,10 @@ TEST(Objects, ThePaddleStaysLevelAndStandsAtItsDepth) {
 TEST(Objects, TheObstacleIsDrawnFromTheEighthLevelInTrainToo) {
   Settings settings;
   for (const std::uint64_t level : {6u, 7u, 9u}) {
+    FakeTextureStore store;
     PlayingState state = bare_state(400.0f, 56.0f);
     state.levels.level = level;
     state.obstacle_dots = {Dot{0.0f, 0.0f}};
-    FakeTextureStore store;
     render(state, settings, store, {1000, 860});
     const auto red = marked(state.red_mask, 1000);
     if (level <= 6) {
@@ -397,22 +428,24 @@ TEST(Objects, TheObstacleIsDrawnFromTheEighthLevelInTrainToo) {
 
 TEST(Objects, TheBallErasesTheSquareUnderItInEachEyeAndStandsAtItsDepth) {
   Settings settings;
+  FakeTextureStore store;
   PlayingState state = bare_state(400.0f, 56.0f);
   state.ball_radius_px = 20.0f;
   state.ball_pos = {300.0f, 200.0f};  // 100 right of the square's centre
   state.square_dots = make_rect_dots(20000, 200.0f, 200.0f);
   state.ball_dots = {Dot{0.0f, 0.0f}};
-  FakeTextureStore store;
   render(state, settings, store, {1000, 860});
   // Ball centres: red 600 - 11.34, cyan 600 + 11.34, both at row 430. Inside each disc only the
   // ball's own block is left.
   for (const auto& [mask, cx] : {std::pair{&state.red_mask, 588.66f}, std::pair{&state.cyan_mask, 611.34f}}) {
     for (std::uint64_t y = 412; y < 448; ++y) {
-      for (std::uint64_t x = static_cast<std::uint64_t>(cx) - 18; x < static_cast<std::uint64_t>(cx) + 18; ++x) {
+      for (std::uint64_t x = static_cast<std::uint64_t>(cx) - 18; x < static_cast<std::uint64_t>(cx) + 18;
+           ++x) {
         const float dx = x + 0.5f - cx, dy = y + 0.5f - 430.0f;
         if (dx * dx + dy * dy > 19.0f * 19.0f) continue;
-        const bool ball_block = (x + 1 == static_cast<std::uint64_t>(cx) || x == static_cast<std::uint64_t>(cx)) &&
-                                (y == 429 || y == 430);
+        const bool ball_block =
+            (x + 1 == static_cast<std::uint64_t>(cx) || x == static_cast<std::uint64_t>(cx)) &&
+            (y == 429 || y == 430);
         EXPECT_EQ((*mask)[y * 1000 + x], ball_block ? 1 : 0) << x << ", " << y;
       }
     }
@@ -421,8 +454,9 @@ TEST(Objects, TheBallErasesTheSquareUnderItInEachEyeAndStandsAtItsDepth) {
 
 // The texture holds exactly what a frame from a clean start would show.
 void expect_texture_is_a_fresh_frame(const PlayingState& state, const FakeTextureStore& store,
-                                     PlayingState fresh, const Settings& settings, const Frame& f) {
+                                     const PlayingState& start, const Settings& settings, const Frame& f) {
   FakeTextureStore fresh_store;
+  PlayingState fresh = start;
   render(fresh, settings, fresh_store, f);
   ASSERT_EQ(state.stereogram_texture->width(), f.w);
   ASSERT_EQ(state.stereogram_texture->height(), f.h);
@@ -439,8 +473,8 @@ class Frames : public ::testing::Test {
     game = make_playing_state(settings, false);
   }
   Settings settings;
+  FakeTextureStore store;  // outlives the game, whose texture it releases
   PlayingState game;
-  FakeTextureStore store;
 };
 
 TEST_F(Frames, TheFirstFrameCreatesTheTextureAndLaterOnesUpdateTheRectangle) {
@@ -489,8 +523,8 @@ TEST_F(Frames, AJumpLeavesNothingOfTheEarlierPicture) {
                             {{1920, 1080, -10.0f, -1.0f, -0.5f}, {1920, 1080, 20.0f, 1.0f, 0.5f}},
                             {{1000, 860, 20.0f}, {1000, 860, 20.0f}}};
   for (const auto& jump : jumps) {
-    PlayingState state = game;
     FakeTextureStore jump_store;
+    PlayingState state = game;
     render(state, settings, jump_store, jump[0]);
     render(state, settings, jump_store, jump[1]);
     PlayingState fresh = game;
@@ -504,11 +538,11 @@ TEST_F(Frames, AJumpLeavesNothingOfTheEarlierPicture) {
 TEST_F(Frames, ABallAtRestAndObjectsAtEveryLevelStayInsideTheRectangle) {
   for (const std::uint64_t level : {0u, 7u, 9u}) {
     for (const bool train : {false, true}) {
+      FakeTextureStore s;
       PlayingState state = game;
       state.train = train;
       state.levels.level = level;
       state.obstacle_x = level == 9 ? 400.0f * 0.15f : 200.0f;
-      FakeTextureStore s;
       render(state, settings, s, {1000, 860, 20.0f, 1.0f, 0.5f});
       render(state, settings, s, {1000, 860, -10.0f, -1.0f, -0.5f});
       PlayingState fresh = state;
@@ -531,10 +565,11 @@ TEST(BadInput, TinyContentAreasStayInsideTheBuffers) {
   thread_rng().seed(4);
   const PlayingState start = make_playing_state(settings, false);
   for (const auto [w, h] : {std::pair<std::uint64_t, std::uint64_t>{1, 1}, {7, 3}, {3, 7}}) {
+    FakeTextureStore store;
     PlayingState state = start;
     state.levels.level = 9;
-    FakeTextureStore store;
-    const Frame frames[] = {{w, h}, {w, h, 20.0f, 1.0f, 3.0f}, {w, h, -10.0f, -1.0f, -3.0f}, {w, h, kNaN, kNaN, kNaN}};
+    const Frame frames[] = {
+        {w, h}, {w, h, 20.0f, 1.0f, 3.0f}, {w, h, -10.0f, -1.0f, -3.0f}, {w, h, kNaN, kNaN, kNaN}};
     for (const Frame& f : frames) render(state, settings, store, f);
     EXPECT_EQ(state.stereogram_texture->width(), w);
     EXPECT_EQ(state.stereogram_texture->height(), h);

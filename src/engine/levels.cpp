@@ -93,7 +93,8 @@ void place_obstacle(PlayingState& state, double now) {
   const std::optional<ObstacleKind>& obstacle = LEVELS[state.levels.level].obstacle;
   if (obstacle && obstacle->kind == ObstacleKind::Kind::Moving) {
     // The phase follows the absolute input time, not the time spent at the level.
-    const float phase = static_cast<float>(now / static_cast<double>(obstacle->period) * (2.0 * std::numbers::pi));
+    const float phase =
+        static_cast<float>(now / static_cast<double>(obstacle->period) * (2.0 * std::numbers::pi));
     state.obstacle_x = state.side_px * 0.5f + std::sin(phase) * (state.side_px * obstacle->amplitude);
   } else {
     state.obstacle_x = state.side_px * 0.5f;

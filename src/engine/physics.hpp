@@ -14,7 +14,7 @@ struct PlayingState;
 // The edge that a wall bounce came from.
 enum class WallAxis : std::uint8_t { Side, TopBottom };
 
-inline constexpr float LAUNCH_ANGLE_MAX = 60.0f;           // degrees from straight down
+inline constexpr float LAUNCH_ANGLE_MAX = 60.0f;            // degrees from straight down
 inline constexpr float PADDLE_DEFLECTION_MAX = 1.0471976f;  // radians from straight up at the ends
 // Random turn at a wall bounce, in degrees: the small one, then the one for a streak.
 inline constexpr std::array<float, 2> WALL_JITTER{6.0f, 25.0f};

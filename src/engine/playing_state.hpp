@@ -68,8 +68,9 @@ struct PlayingState {
   struct DirtyRect {
     std::uint64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   } previous_dirty;
-  // The square's dots in row order, made on the first frame: marking is the same in any order,
-  // and rows in order keep the mask writes close together. Remade if the list is replaced.
+  // The square's dots in row order, made on the first frame (the square's dots never change during
+  // a game): marking gives the same masks in any order, and rows in order keep the writes close
+  // together. `square_dots_by_row_of` is the list it was made from.
   DotList square_dots_by_row;
   const Dot* square_dots_by_row_of = nullptr;
 };

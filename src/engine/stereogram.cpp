@@ -14,7 +14,9 @@ namespace {
 constexpr float kDegToRad = 0.017453292f;
 
 // A quantity in prism dioptres as points on this screen.
-float dioptres_to_points(float q, float ppi) { return ((q * 0.6f) / 2.54f) * ppi; }
+float dioptres_to_points(float q, float ppi) {
+  return ((q * 0.6f) / 2.54f) * ppi;
+}
 
 struct Eye {
   float x = 0.0f;  // centre of the half-square
@@ -31,7 +33,8 @@ std::uint64_t clamp_edge(float value, std::uint64_t limit) {
   return std::min(static_cast<std::uint64_t>(lowered), limit);
 }
 
-DirtyRect dirty_rectangle(const Eye& red, const Eye& cyan, float margin, std::uint64_t wpx, std::uint64_t hpx) {
+DirtyRect dirty_rectangle(const Eye& red, const Eye& cyan, float margin, std::uint64_t wpx,
+                          std::uint64_t hpx) {
   const float xlo = std::floor(std::fmin(red.x, cyan.x) - margin);
   const float ylo = std::floor(std::fmin(red.y, cyan.y) - margin);
   const float xhi = std::ceil(std::fmax(red.x, cyan.x) + margin);
@@ -62,7 +65,9 @@ const DotList& square_dots_in_row_order(PlayingState& state) {
   return state.square_dots_by_row;
 }
 
-bool is_empty(const DirtyRect& rect) { return rect.x1 == rect.x0 || rect.y1 == rect.y0; }
+bool is_empty(const DirtyRect& rect) {
+  return rect.x1 == rect.x0 || rect.y1 == rect.y0;
+}
 
 // The smallest rectangle holding both; an empty one adds nothing.
 DirtyRect bounding(const DirtyRect& a, const DirtyRect& b) {
@@ -101,8 +106,9 @@ void render_stereogram(PlayingState& state, const Settings& settings, std::uint6
   cyan.sin = std::sin(cyan_angle);
 
   const float ball_relief = dioptres_to_points(settings.ball_relief, ppi);
-  const float margin = std::fabs(ball_relief) + 1.5f + std::fabs(dioptres_to_points(settings.paddle_relief, ppi)) +
-                       state.paddle_half_width + state.side_px * 0.5f;
+  const float margin = std::fabs(ball_relief) + 1.5f +
+                       std::fabs(dioptres_to_points(settings.paddle_relief, ppi)) + state.paddle_half_width +
+                       state.side_px * 0.5f;
   const DirtyRect dirty = dirty_rectangle(red, cyan, margin, wpx, hpx);
 
   // What the previous frame drew lies in its own rectangle: clearing and composing both erases it
@@ -134,7 +140,8 @@ void render_stereogram(PlayingState& state, const Settings& settings, std::uint6
   const float ball_cyan_y = cyan.y + (cyan.sin * dx + cyan.cos * dy);
   clear_disc(red_mask, wpx, hpx, ball_red_x, ball_red_y, state.ball_radius_px);
   clear_disc(cyan_mask, wpx, hpx, ball_cyan_x, ball_cyan_y, state.ball_radius_px);
-  both(ball_red_x, ball_red_y, red.cos, red.sin, ball_cyan_x, ball_cyan_y, cyan.cos, cyan.sin, state.ball_dots);
+  both(ball_red_x, ball_red_y, red.cos, red.sin, ball_cyan_x, ball_cyan_y, cyan.cos, cyan.sin,
+       state.ball_dots);
 
   const float a = state.paddle_half_width;
   const float b = state.paddle_half_height;

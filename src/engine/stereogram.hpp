@@ -16,7 +16,6 @@ struct Settings;
 // Cells [x0, x1) x [y0, y1) of the masks and the image; empty when x1 == x0 or y1 == y0.
 using DirtyRect = PlayingState::DirtyRect;
 
-inline constexpr float PX_PER_DIOPTRE_FACTOR = 0.6f / 2.54f;
 inline constexpr const char* STEREOGRAM_TEXTURE_NAME = "stereogram";
 
 // Draws the frame's picture and leaves state.stereogram_texture present and current. Clears,
@@ -48,11 +47,12 @@ void rasterise_dots_both(std::span<std::uint8_t> red_mask, const EyePlacement& r
                          std::uint64_t hpx, std::span<const Dot> dots);
 
 // Zeroes the cells whose centre lies within r of (cx, cy).
-void clear_disc(std::span<std::uint8_t> mask, std::uint64_t wpx, std::uint64_t hpx, float cx, float cy, float r);
+void clear_disc(std::span<std::uint8_t> mask, std::uint64_t wpx, std::uint64_t hpx, float cx, float cy,
+                float r);
 
 // Zeroes the axis-aligned box of half sizes (a, b) around (cx, cy).
-void clear_rect(std::span<std::uint8_t> mask, std::uint64_t wpx, std::uint64_t hpx, float cx, float cy, float a,
-                float b);
+void clear_rect(std::span<std::uint8_t> mask, std::uint64_t wpx, std::uint64_t hpx, float cx, float cy,
+                float a, float b);
 
 // Writes the anaglyph colour of every cell of `region` into `image` (whose width is the masks').
 void composite_region(std::span<const std::uint8_t> red_mask, std::span<const std::uint8_t> cyan_mask,

@@ -81,7 +81,8 @@ void rasterise_eyes(const std::array<EyePlacement, kEyes>& eyes, std::uint64_t w
     constexpr std::uint16_t kPair = 0x0101;
     // With one angle for every eye (no opposite rotation) the dots are turned once for all.
     bool same_turn = true;
-    for (const EyePlacement& eye : eyes) same_turn = same_turn && eye.cos == eyes[0].cos && eye.sin == eyes[0].sin;
+    for (const EyePlacement& eye : eyes)
+      same_turn = same_turn && eye.cos == eyes[0].cos && eye.sin == eyes[0].sin;
     float turned_x[kEyes][kDotBlock];
     float turned_y[kEyes][kDotBlock];
     std::int32_t offsets[kEyes][kDotBlock];  // of the top-left cell of each dot's block
@@ -127,7 +128,8 @@ void rasterise_eyes(const std::array<EyePlacement, kEyes>& eyes, std::uint64_t w
         for (std::size_t j = 0; j < kDotBlock; ++j) {
           for (std::size_t e = 0; e < kEyes; ++e) {
             const std::size_t t = same_turn ? 0 : e;
-            mark_block_clipped(eyes[e].cells, wpx, hpx, turned_x[t][j] + eyes[e].cx, turned_y[t][j] + eyes[e].cy);
+            mark_block_clipped(eyes[e].cells, wpx, hpx, turned_x[t][j] + eyes[e].cx,
+                               turned_y[t][j] + eyes[e].cy);
           }
         }
       }
@@ -143,13 +145,15 @@ void rasterise_eyes(const std::array<EyePlacement, kEyes>& eyes, std::uint64_t w
 }
 
 // The dot loops get the wide build too; flattening puts the whole loop into each build.
-QUORVANE_WIDE_VECTORS QUORVANE_FLATTEN void rasterise_one(const std::array<EyePlacement, 1>& eyes, std::uint64_t wpx,
-                                                          std::uint64_t hpx, std::span<const Dot> dots) {
+QUORVANE_WIDE_VECTORS QUORVANE_FLATTEN void rasterise_one(const std::array<EyePlacement, 1>& eyes,
+                                                          std::uint64_t wpx, std::uint64_t hpx,
+                                                          std::span<const Dot> dots) {
   rasterise_eyes<1>(eyes, wpx, hpx, dots);
 }
 
-QUORVANE_WIDE_VECTORS QUORVANE_FLATTEN void rasterise_two(const std::array<EyePlacement, 2>& eyes, std::uint64_t wpx,
-                                                          std::uint64_t hpx, std::span<const Dot> dots) {
+QUORVANE_WIDE_VECTORS QUORVANE_FLATTEN void rasterise_two(const std::array<EyePlacement, 2>& eyes,
+                                                          std::uint64_t wpx, std::uint64_t hpx,
+                                                          std::span<const Dot> dots) {
   rasterise_eyes<2>(eyes, wpx, hpx, dots);
 }
 
@@ -208,7 +212,8 @@ void clear_disc_row(std::uint8_t* row, std::uint64_t x0, std::uint64_t x1, float
   // it absorb the rounding, and outside the row the nearest is at its end.
   const float last = static_cast<float>(x1 - 1);
   const float guess = std::floor(cx - 0.5f);
-  const float nearest_f = guess > static_cast<float>(x0) ? (guess < last ? guess : last) : static_cast<float>(x0);
+  const float nearest_f =
+      guess > static_cast<float>(x0) ? (guess < last ? guess : last) : static_cast<float>(x0);
   const auto nearest = static_cast<std::uint64_t>(nearest_f);
   std::uint64_t inside = x1;
   for (std::uint64_t x = nearest > x0 ? nearest - 1 : x0; x <= nearest + 2 && x < x1; ++x) {
@@ -243,12 +248,11 @@ void clear_disc_row(std::uint8_t* row, std::uint64_t x0, std::uint64_t x1, float
 
 bool ensure_buffers(PlayingState& state, std::uint64_t wpx, std::uint64_t hpx, const DirtyRect& region) {
   if (state.buffer_size != BufferSize{wpx, hpx}) {
-    std::uint64_t cells = 0;
-    std::uint64_t bytes = 0;
-    if (__builtin_mul_overflow(wpx, hpx, &cells) || __builtin_mul_overflow(cells, std::uint64_t{4}, &bytes) ||
-        bytes > std::numeric_limits<std::size_t>::max()) {
-      throw std::bad_alloc();
-    }
+    // Sizes whose byte count does not fit are refused like any allocation failure.
+    constexpr std::uint64_t kMaxBytes = std::numeric_limits<std::size_t>::max();
+    if (hpx != 0 && wpx > kMaxBytes / 4 / hpx) throw std::bad_alloc();
+    const std::uint64_t cells = wpx * hpx;
+    const std::uint64_t bytes = cells * 4;
     state.red_mask.assign(cells, 0);
     state.cyan_mask.assign(cells, 0);
     state.image.pixels.assign(bytes, 255);
@@ -288,7 +292,8 @@ void rasterise_dots_both(std::span<std::uint8_t> red_mask, const EyePlacement& r
   rasterise_two({first, second}, wpx, hpx, dots);
 }
 
-void clear_disc(std::span<std::uint8_t> mask, std::uint64_t wpx, std::uint64_t hpx, float cx, float cy, float r) {
+void clear_disc(std::span<std::uint8_t> mask, std::uint64_t wpx, std::uint64_t hpx, float cx, float cy,
+                float r) {
   require_cells(mask.size(), wpx, hpx);
   const std::uint64_t x0 = cell_bound(std::floor(cx - r), wpx);
   const std::uint64_t x1 = cell_bound(std::ceil(cx + r), wpx);
@@ -302,8 +307,8 @@ void clear_disc(std::span<std::uint8_t> mask, std::uint64_t wpx, std::uint64_t h
   }
 }
 
-void clear_rect(std::span<std::uint8_t> mask, std::uint64_t wpx, std::uint64_t hpx, float cx, float cy, float a,
-                float b) {
+void clear_rect(std::span<std::uint8_t> mask, std::uint64_t wpx, std::uint64_t hpx, float cx, float cy,
+                float a, float b) {
   require_cells(mask.size(), wpx, hpx);
   const std::uint64_t x0 = cell_bound(std::floor(cx - a), wpx);
   const std::uint64_t x1 = cell_bound(std::ceil(cx + a), wpx);

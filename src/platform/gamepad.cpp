@@ -29,7 +29,8 @@ class SdlGamepadService final : public GamepadService {
       draining_ = true;
     }
     SDL_Event event;
-    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_JOYAXISMOTION, SDL_CONTROLLERSENSORUPDATE) > 0) return true;
+    const int taken = SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_JOYAXISMOTION, SDL_CONTROLLERSENSORUPDATE);
+    if (taken > 0) return true;
     draining_ = false;
     sync_pads();
     return false;
@@ -56,9 +57,15 @@ class SdlGamepadService final : public GamepadService {
     if (pad >= pads_.size()) return false;
     SDL_GameControllerButton which = SDL_CONTROLLER_BUTTON_A;
     switch (button) {
-      case GamepadButton::South: which = SDL_CONTROLLER_BUTTON_A; break;
-      case GamepadButton::DpadLeft: which = SDL_CONTROLLER_BUTTON_DPAD_LEFT; break;
-      case GamepadButton::DpadRight: which = SDL_CONTROLLER_BUTTON_DPAD_RIGHT; break;
+      case GamepadButton::South:
+        which = SDL_CONTROLLER_BUTTON_A;
+        break;
+      case GamepadButton::DpadLeft:
+        which = SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+        break;
+      case GamepadButton::DpadRight:
+        which = SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+        break;
     }
     return SDL_GameControllerGetButton(pads_[pad].controller, which) == 1;
   }
