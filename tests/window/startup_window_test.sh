@@ -22,6 +22,15 @@ unexpected=$(echo "$colours" | grep -v -E '^#(000000|FFFFFF|FF0000|00FFFF)$' || 
 [ -z "$unexpected" ] || fail "colours other than the anaglyph's in the square: $unexpected"
 echo "$colours" | grep -q '#000000' || fail "no dots in the square"
 echo "$colours" | grep -q '#FFFFFF' || fail "no white in the square"
+
+# Enter launches the ball, Space starts the oscillation: the picture moves from frame to frame.
+xdotool key Return
+xdotool key space
+sleep 1.5
+moved=$(mktemp --suffix=.png)
+screenshot "$moved"
+changed=$(compare -metric AE -crop 1080x1080+420+0 "$shot" "$moved" null: 2>&1 || true)
+[ "${changed%%.*}" -gt 1000 ] 2>/dev/null || fail "the stereogram did not move after Enter and Space ($changed pixels changed)"
 xdotool key Escape
 wait_for_size 1000 860
 
