@@ -47,13 +47,18 @@ wait_for_size() {
   fail "window is ${w}x${h}, expected ${want_w}x${want_h}"
 }
 
-# Clicks at a point given in the window's content coordinates.
+# Clicks at a point given in the window's content coordinates, holding the button a moment as a
+# hand does, then nudges the pointer so that the new screen gets its settling frames.
 click_in_window() {
   local x y
   read -r x y _ _ < <(window_box)
   xdotool mousemove $((x + $1)) $((y + $2))
   sleep 0.2
-  xdotool click 1
+  xdotool mousedown 1
+  sleep 0.1
+  xdotool mouseup 1
+  sleep 0.2
+  xdotool mousemove_relative 1 0
   sleep 0.5
 }
 

@@ -20,22 +20,6 @@ expect_pixel() {
   [ "$got" = "$4" ] || fail "$5: pixel ($2, $3) of $1 is $got, expected $4"
 }
 
-# A click with the button held a moment: a press and release that reach the program in one batch
-# are not seen as a click over the widget.
-press_in_window() {
-  local x y
-  read -r x y _ _ < <(window_box)
-  xdotool mousemove $((x + $1)) $((y + $2))
-  sleep 0.2
-  xdotool mousedown 1
-  sleep 0.1
-  xdotool mouseup 1
-  sleep 0.2
-  # A new screen settles over a couple of frames; nudge the pointer as a hand would.
-  xdotool mousemove_relative 1 0
-  sleep 0.5
-}
-
 start_app "$exe"
 trap stop_app EXIT
 wait_for_size 1000 860
@@ -45,15 +29,15 @@ expect_pixel "$shots/menu.png" 12 12 "59,130,246" "the about button"
 expect_pixel "$shots/menu.png" 662 111 "6,182,212" "the divergence preset"
 expect_pixel "$shots/menu.png" 823 111 "249,115,22" "the convergence preset"
 
-press_in_window 39 17
+click_in_window 39 17
 screenshot "$shots/about.png"
 expect_pixel "$shots/about.png" 500 129 "255,221,0" "the donation button"
 
-press_in_window 495 848
+click_in_window 495 848
 screenshot "$shots/menu_again.png"
 expect_pixel "$shots/menu_again.png" 12 12 "59,130,246" "the menu after Retour"
 
-press_in_window 396 736
+click_in_window 396 736
 sleep 0.5
 screenshot "$shots/game.png"
 [ "$(window_pixel "$shots/game.png" 12 12)" != "59,130,246" ] || fail "Play left the menu on screen"
