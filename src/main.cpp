@@ -1,5 +1,7 @@
 // Quorvane: orthoptic training of binocular fusion with a random-dot anaglyph.
+#include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -26,6 +28,12 @@ class QuorvaneApp final : public quorvane::platform::ShellApp {
 
 int main() {
   using namespace quorvane;
+  // The window title holds em dashes: the window system's text conversion must read it as UTF-8.
+  // Only the character type is taken from the environment, never the number format.
+  const char* ctype = std::setlocale(LC_CTYPE, "");
+  if (ctype == nullptr || (std::strstr(ctype, "UTF-8") == nullptr && std::strstr(ctype, "utf8") == nullptr)) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
   // Before any thread: the update check starts its own as soon as the app exists.
   platform::https_global_init();
 

@@ -7,7 +7,11 @@ exe=$1
 
 start_app "$exe"
 title=$(xdotool getwindowname "$WINDOW")
-[ "$title" = "Quorvane v0.18.0 — build 2026-09-24 — les auteurs de Quorvane" ] || fail "title is '$title'"
+expected_title="Quorvane v0.18.0 — build 2026-09-24 — les auteurs de Quorvane"
+[ "$title" = "$expected_title" ] || fail "title is '$title'"
+# Window managers read the UTF-8 title property; without it they show the dashes mangled.
+net_title=$(xprop -id "$WINDOW" -notype _NET_WM_NAME)
+[ "$net_title" = "_NET_WM_NAME = \"$expected_title\"" ] || fail "UTF-8 title is: $net_title"
 wait_for_size 1000 860
 xprop -id "$WINDOW" -notype _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "no window icon"
 
