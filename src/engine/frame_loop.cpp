@@ -108,7 +108,10 @@ void game_branch(App& app, platform::Context& ctx) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
-  begin_panel("##game", content, ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar);
+  // The game reads its own keys; the GUI's keyboard navigation stays out of it.
+  begin_panel("##game", content,
+              ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoNavInputs |
+                  ImGuiWindowFlags_NoNavFocus);
   ImGui::PopStyleVar(4);
   screens::play_overlay(*game.stereogram_texture, content, app.settings.opposite_rotation, cycles.h, cycles.v,
                         cycles.r, game.levels, frame_trophy);

@@ -34,12 +34,12 @@ SoundBank& SoundBank::operator=(SoundBank&&) noexcept = default;
 DecodedSound decode_sound(std::span<const std::uint8_t> file) {
   SDL_RWops* cursor = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
   if (cursor == nullptr) stop_undecodable(SDL_GetError());
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wav_format{};
   Uint8* pcm = nullptr;
   Uint32 pcm_bytes = 0;
-  if (SDL_LoadWAV_RW(cursor, 1, &spec, &pcm, &pcm_bytes) == nullptr) stop_undecodable(SDL_GetError());
-  const std::uint16_t channels = spec.channels;
-  const std::uint32_t sample_rate = spec.freq > 0 ? static_cast<std::uint32_t>(spec.freq) : 0;
+  if (SDL_LoadWAV_RW(cursor, 1, &wav_format, &pcm, &pcm_bytes) == nullptr) stop_undecodable(SDL_GetError());
+  const std::uint16_t channels = wav_format.channels;
+  const std::uint32_t sample_rate = wav_format.freq > 0 ? static_cast<std::uint32_t>(wav_format.freq) : 0;
   if (channels == 0 || sample_rate == 0) {
     SDL_FreeWAV(pcm);
     stop_undecodable("no channel or a sample rate of 0");
@@ -48,7 +48,7 @@ DecodedSound decode_sound(std::span<const std::uint8_t> file) {
   // Integer PCM becomes floats in [-1, 1) by SDL's own mapping; channels and rate stay as they are.
   SDL_AudioCVT cvt;
   const int needed =
-      SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels, spec.freq);
+      SDL_BuildAudioCVT(&cvt, wav_format.format, wav_format.channels, wav_format.freq, AUDIO_F32SYS, wav_format.channels, wav_format.freq);
   if (needed < 0) {
     SDL_FreeWAV(pcm);
     stop_undecodable(SDL_GetError());

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -79,8 +80,12 @@ std::unique_ptr<App> create_app(ImGuiIO& io, const StartupInputs& inputs) {
 
   auto [sender, receiver] = online::make_update_channel();
   app->update_receiver.emplace(std::move(receiver));
-  // A refused thread throws std::system_error, which ends the program: this thread is not optional.
-  std::thread(inputs.update_check, std::move(sender)).detach();
+  try {
+    std::thread(inputs.update_check, std::move(sender)).detach();
+  } catch (const std::system_error& error) {
+    // Unlike the other facilities, the update check is not optional: without its thread, stop.
+    platform::fatal(std::string("impossible de démarrer la vérification de mise à jour : ") + error.what());
+  }
 
   app->update_info.reset();
 

@@ -141,6 +141,8 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing is stored between runs
   io.LogFilename = nullptr;
+  // Buttons can be focused and pressed from the keyboard as well as clicked.
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   session.imgui_sdl = ImGui_ImplSDL2_InitForOpenGL(session.window, session.gl);
   session.imgui_gl = ImGui_ImplOpenGL3_Init("#version 130");
   if (!session.imgui_sdl || !session.imgui_gl) return std::string("cannot start the GUI backends");
