@@ -175,9 +175,9 @@ TEST_P(FrameSequence, EveryFrameMatchesThePlainRedraw) {
   settings.opposite_rotation = param.opposite_rotation;
   settings.cyan_on_right_eye = param.cyan_on_right_eye;
   thread_rng().seed(5);
+  testing::FakeTextureStore store;  // outlives the game, whose texture it frees
   PlayingState game = make_playing_state(settings, param.train);
   game.levels.level = 9;
-  testing::FakeTextureStore store;
   PlainPicture plain;
 
   struct Size {
