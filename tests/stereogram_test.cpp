@@ -12,57 +12,20 @@
 #include "engine/random.hpp"
 #include "engine/settings.hpp"
 #include "support/fake_texture_store.hpp"
+#include "support/plain_masks.hpp"
 
 namespace quorvane::engine {
 namespace {
 
-using Mask = std::vector<std::uint8_t>;
 using testing::FakeTextureStore;
+using testing::Mask;
+using testing::plain_clear_disc;
+using testing::plain_marks;
 using testing::TextureOp;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-// ---- The rules written the plain way, to hold the real code against.
-
-std::int64_t truncated(float v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int64_t>(v);
-}
-
-void plain_marks(Mask& mask, std::uint64_t w, std::uint64_t h, float cx, float cy, float cos, float sin,
-                 const DotList& dots) {
-  for (const Dot& d : dots) {
-    const float x = (cos * d.x - sin * d.y) + cx;
-    if (x < 0.0f) continue;
-    const float y = (sin * d.x + cos * d.y) + cy;
-    if (y < 0.0f) continue;
-    const std::int64_t ix = truncated(x), iy = truncated(y);
-    for (std::int64_t row = iy - 1; row <= iy; ++row) {
-      for (std::int64_t col = ix - 1; col <= ix; ++col) {
-        if (col >= 0 && col < static_cast<std::int64_t>(w) && row >= 0 &&
-            row < static_cast<std::int64_t>(h)) {
-          mask[row * w + col] = 1;
-        }
-      }
-    }
-  }
-}
-
-void plain_clear_disc(Mask& mask, std::uint64_t w, std::uint64_t h, float cx, float cy, float r) {
-  for (std::uint64_t y = 0; y < h; ++y) {
-    for (std::uint64_t x = 0; x < w; ++x) {
-      // Inside the clamped bounding box of the disc only.
-      if (!(static_cast<float>(x) >= std::floor(cx - r) && static_cast<float>(x) < std::ceil(cx + r)))
-        continue;
-      if (!(static_cast<float>(y) >= std::floor(cy - r) && static_cast<float>(y) < std::ceil(cy + r)))
-        continue;
-      const float dx = (static_cast<float>(x) + 0.5f) - cx;
-      const float dy = (static_cast<float>(y) + 0.5f) - cy;
-      if (dx * dx + dy * dy <= r * r) mask[y * w + x] = 0;
-    }
-  }
-}
+// ---- Helpers.
 
 Mask random_mask(std::size_t cells, std::uint64_t seed) {
   Rng rng;
