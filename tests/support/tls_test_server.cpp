@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace quorvane::testing {
 
@@ -43,6 +44,8 @@ TlsTestServer::TlsTestServer(const TestCertificate& certificate,
   if (port_ <= 0) throw std::runtime_error("test TLS server could not bind");
   // Connections made before the loop runs wait in the backlog.
   thread_ = std::thread([this] { server_.listen_after_bind(); });
+  // stop() does nothing until the loop runs, so a server stopped too early would never end.
+  for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TlsTestServer::~TlsTestServer() {
