@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "engine/cycles.hpp"
 #include "engine/playing_state.hpp"
@@ -101,5 +103,66 @@ void StereogramFrame(benchmark::State& bench) {
 }
 
 BENCHMARK(StereogramFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The least the two halves of a frame could cost, against the same memset: marking every square
+// dot's 2 x 2 block in both masks with the positions already known (two 16-bit stores per dot and
+// eye, nothing else), and composing the rectangle alone. Their sum is the floor of the frame.
+void StereogramFloors(benchmark::State& bench) {
+  using Clock = std::chrono::steady_clock;
+  engine::thread_rng().seed(7);
+  const engine::Settings settings = heaviest_settings();
+  engine::PlayingState game = engine::make_playing_state(settings, false);
+  NullTextureStore textures;
+  const engine::CycleValues values = engine::cycle_values(settings, 12.0);
+  engine::render_stereogram(game, settings, kWidth, kHeight, values.h, values.v, values.r, textures);
+  const engine::DirtyRect rect = game.previous_dirty;
+
+  // Top-left cells of the blocks: as many as the square has dots, spread over its rows, the cyan
+  // ones a separation to the right.
+  std::vector<std::uint32_t> red_cells;
+  std::vector<std::uint32_t> cyan_cells;
+  std::mt19937 random(11);
+  const std::uint32_t side = static_cast<std::uint32_t>(game.side_px);
+  const std::uint32_t left = (kWidth - side) / 2 - 180;
+  for (std::size_t i = 0; i < game.square_dots.size(); ++i) {
+    const std::uint32_t row = 1 + static_cast<std::uint32_t>(i * (kHeight - 3) / game.square_dots.size());
+    const std::uint32_t column = left + random() % side;
+    red_cells.push_back(row * kWidth + column);
+    cyan_cells.push_back(row * kWidth + column + 360);
+  }
+  constexpr std::uint16_t kPair = 0x0101;
+
+  double marking_seconds = 0.0;
+  double composing_seconds = 0.0;
+  double baseline_seconds = 0.0;
+  for (auto _ : bench) {
+    const Clock::time_point start = Clock::now();
+    memset_dirty(game, rect);
+    const Clock::time_point cleared = Clock::now();
+    std::uint8_t* red = game.red_mask.data();
+    std::uint8_t* cyan = game.cyan_mask.data();
+    for (std::size_t i = 0; i < red_cells.size(); ++i) {
+      std::memcpy(red + red_cells[i], &kPair, 2);
+      std::memcpy(red + red_cells[i] + kWidth, &kPair, 2);
+      std::memcpy(cyan + cyan_cells[i], &kPair, 2);
+      std::memcpy(cyan + cyan_cells[i] + kWidth, &kPair, 2);
+    }
+    benchmark::ClobberMemory();
+    const Clock::time_point marked = Clock::now();
+    engine::composite_region(game.red_mask, game.cyan_mask, game.image, rect);
+    benchmark::ClobberMemory();
+    const Clock::time_point composed = Clock::now();
+    const double marking = std::chrono::duration<double>(marked - cleared).count();
+    const double composing = std::chrono::duration<double>(composed - marked).count();
+    bench.SetIterationTime(marking + composing);
+    baseline_seconds += std::chrono::duration<double>(cleared - start).count();
+    marking_seconds += marking;
+    composing_seconds += composing;
+  }
+  bench.counters["marking_over_baseline"] = marking_seconds / baseline_seconds;
+  bench.counters["composing_over_baseline"] = composing_seconds / baseline_seconds;
+}
+
+BENCHMARK(StereogramFloors)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
