@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "support/online_test_env.hpp"
 #include "support/tls_test_server.hpp"
@@ -156,6 +158,12 @@ TEST_F(HttpsClientTest, EndlessBodyIsCutOffWhileReading) {
   HttpsRequest request = request_to(server.url("/"));
   request.timeout = std::chrono::seconds(60);
   EXPECT_EQ(failure_of(https_request(request)), "réponse trop longue (plus de 10485760 octets)");
+  // The server only learns of the hang-up at its next write, which may come after the client has
+  // returned: give it a while.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!client_hung_up && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_TRUE(client_hung_up);
 }
 
