@@ -8,6 +8,7 @@
 
 #include "engine/playing_state.hpp"
 #include "engine/settings.hpp"
+#include "support/case_names.hpp"
 
 namespace quorvane::engine {
 namespace {
@@ -19,6 +20,13 @@ struct LawCase {
 };
 
 class TriangleLaw : public ::testing::TestWithParam<LawCase> {};
+
+std::string law_case_name(const ::testing::TestParamInfo<LawCase>& info) {
+  using testing::number_name;
+  const LawCase& c = info.param;
+  return "from_" + number_name(c.min) + "_to_" + number_name(c.max) + "_rate_" + number_name(c.rate) +
+         "_at_" + number_name(c.t);
+}
 
 TEST_P(TriangleLaw, GivesTheValueAtTimeT) {
   const LawCase c = GetParam();
@@ -38,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         LawCase{-1, 1, 0.5f, 6, -1}, LawCase{-1, 1, 0.5f, 7, -0.5f},
         // Rotation (-0.5, 0.5) at 0.5: period 4 s.
         LawCase{-0.5f, 0.5f, 0.5f, 0.5, 0.25f}, LawCase{-0.5f, 0.5f, 0.5f, 1, 0.5f},
-        LawCase{-0.5f, 0.5f, 0.5f, 3, -0.5f}, LawCase{-0.5f, 0.5f, 0.5f, 3.5, -0.25f}));
+        LawCase{-0.5f, 0.5f, 0.5f, 3, -0.5f}, LawCase{-0.5f, 0.5f, 0.5f, 3.5, -0.25f}),
+    law_case_name);
 
 INSTANTIATE_TEST_SUITE_P(OtherBounds, TriangleLaw,
                          ::testing::Values(
@@ -50,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(OtherBounds, TriangleLaw,
                              LawCase{2, 5, 1, 6, 0}, LawCase{-5, -2, 1, 0, -4}, LawCase{-5, -2, 1, 1, -5},
                              LawCase{-5, -2, 1, 3, -3}, LawCase{-5, -2, 1, 5.999, -0.001f},
                              // Negative times keep the phase of the period.
-                             LawCase{-10, 20, 2, -5, -10}));
+                             LawCase{-10, 20, 2, -5, -10}),
+                         law_case_name);
 
 TEST(TriangleLawFloors, ARateAtOrBelowTheFloorMovesAtTheFloor) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -119,6 +129,13 @@ PlayingState clock_in(Start start) {
 
 class OscillationClock : public ::testing::TestWithParam<ClockCase> {};
 
+std::string clock_case_name(const ::testing::TestParamInfo<ClockCase>& info) {
+  static const char* const starts[] = {"stopped_unarmed", "stopped_armed", "running"};
+  static const char* const events[] = {"space", "ctrl_space", "launch", "thirty_seconds_later"};
+  return std::string(starts[static_cast<int>(info.param.start)]) + "_then_" +
+         events[static_cast<int>(info.param.event)];
+}
+
 TEST_P(OscillationClock, FollowsTheStateTable) {
   const ClockCase c = GetParam();
   PlayingState state = clock_in(c.start);
@@ -158,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClockCase{Start::Running, Event::Space, false, kNow, kElapsed + (kNow - kStartedAt)},
                       ClockCase{Start::Running, Event::CtrlSpace, false, kNow, 0.0},
                       ClockCase{Start::Running, Event::Launch, true, std::nullopt,
-                                kElapsed + (kNow - kStartedAt)}));
+                                kElapsed + (kNow - kStartedAt)}),
+    clock_case_name);
 
 TEST(OscillationClock, AutomaticStartComesWithTheFirstFrameAtOrAfterTheDelay) {
   PlayingState state;

@@ -12,6 +12,7 @@
 #include "engine/sounds.hpp"
 #include "platform/audio_output.hpp"
 #include "platform/mixer.hpp"
+#include "support/case_names.hpp"
 
 namespace quorvane::engine {
 namespace {
@@ -196,7 +197,11 @@ INSTANTIATE_TEST_SUITE_P(Levels, ObstaclePlace,
                                            ObstacleCase{7, 2.5, 200.0f}, ObstacleCase{8, 0.0, 200.0f},
                                            ObstacleCase{8, 2.5, 340.0f}, ObstacleCase{8, 7.5, 60.0f},
                                            ObstacleCase{8, 1002.5, 340.0f},  // absolute time
-                                           ObstacleCase{9, 1.25, 340.0f}, ObstacleCase{9, 3.75, 60.0f}));
+                                           ObstacleCase{9, 1.25, 340.0f}, ObstacleCase{9, 3.75, 60.0f}),
+                         [](const auto& info) {
+                           return "level_index_" + std::to_string(info.param.level) + "_at_" +
+                                  testing::number_name(info.param.now);
+                         });
 
 // The level-up sound goes to the output's mixer while the sound setting is on.
 TEST_F(Levels, ALevelRisePlaysItsSoundOnlyWithTheSoundOn) {

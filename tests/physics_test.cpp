@@ -11,6 +11,7 @@
 #include "engine/playing_state.hpp"
 #include "engine/random.hpp"
 #include "engine/settings.hpp"
+#include "support/case_names.hpp"
 
 namespace quorvane::engine {
 namespace {
@@ -104,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ReturnCase{288.0f, 331.0f, true}, ReturnCase{112.0f, 331.0f, true},
                       ReturnCase{288.5f, 331.0f, false}, ReturnCase{111.5f, 331.0f, false},
                       // Below the top edge but above the miss line: still lifted.
-                      ReturnCase{200.0f, 360.0f, true}, ReturnCase{200.0f, 368.0f, true}));
+                      ReturnCase{200.0f, 360.0f, true}, ReturnCase{200.0f, 368.0f, true}),
+    [](const auto& info) {
+      return "x_" + testing::number_name(info.param.x) + "_y_" + testing::number_name(info.param.y_after);
+    });
 
 TEST_F(Physics, APassingBallIsMissedOnlyPastTheMissLine) {
   game.last_wall = WallAxis::Side;
@@ -150,7 +154,10 @@ TEST_P(PaddleDeflection, DependsOnlyOnWhereTheBallMeetsThePaddle) {
 INSTANTIATE_TEST_SUITE_P(Defaults, PaddleDeflection,
                          ::testing::Values(DeflectionCase{0.0f, 0.0f}, DeflectionCase{28.0f, 30.0f},
                                            DeflectionCase{56.0f, 60.0f}, DeflectionCase{80.0f, 60.0f},
-                                           DeflectionCase{-56.0f, -60.0f}, DeflectionCase{-88.0f, -60.0f}));
+                                           DeflectionCase{-56.0f, -60.0f}, DeflectionCase{-88.0f, -60.0f}),
+                         [](const auto& info) {
+                           return "offset_" + testing::number_name(info.param.offset);
+                         });
 
 TEST_F(Physics, ACornerReflectsBothComponentsAndCountsAsTheTop) {
   moving({40.0f, 40.0f}, {-100.0f, -100.0f});
@@ -264,7 +271,13 @@ INSTANTIATE_TEST_SUITE_P(Defaults, ObstaclePush,
                              PushCase{{200.0f, 160.0f}, {50.0f, 30.0f}, {200.0f, 158.0f}, {50.0f, -30.0f}},
                              PushCase{{200.0f, 240.0f}, {50.0f, -30.0f}, {200.0f, 242.0f}, {50.0f, 30.0f}},
                              // Equal overlaps go vertically.
-                             PushCase{{130.0f, 166.0f}, {50.0f, 30.0f}, {130.0f, 158.0f}, {50.0f, -30.0f}}));
+                             PushCase{{130.0f, 166.0f}, {50.0f, 30.0f}, {130.0f, 158.0f}, {50.0f, -30.0f}}),
+                         [](const auto& info) {
+                           using testing::number_name;
+                           const PushCase& c = info.param;
+                           return "at_" + number_name(c.pos.x) + "_" + number_name(c.pos.y) + "_moving_" +
+                                  number_name(c.vel.x) + "_" + number_name(c.vel.y);
+                         });
 
 TEST_F(Physics, TheObstacleBouncesInTrainToo) {
   game.train = true;

@@ -168,7 +168,13 @@ TEST_P(FrameSequence, EveryFrameMatchesThePlainRedraw) {
 INSTANTIATE_TEST_SUITE_P(Eyes, FrameSequence,
                          ::testing::Values(SequenceCase{false, true, false}, SequenceCase{true, true, false},
                                            SequenceCase{true, false, false},
-                                           SequenceCase{false, false, true}));
+                                           SequenceCase{false, false, true}),
+                         [](const auto& info) {
+                           const SequenceCase& c = info.param;
+                           return std::string(c.opposite_rotation ? "opposite_turns" : "same_turn") +
+                                  (c.cyan_on_right_eye ? "_cyan_right" : "_cyan_left") +
+                                  (c.train ? "_train" : "_play");
+                         });
 
 }  // namespace
 }  // namespace quorvane::engine

@@ -245,6 +245,7 @@ void render(PlayingState& state, const Settings& settings, FakeTextureStore& sto
 }
 
 struct RectCase {
+  const char* name;
   Frame frame;
   float side, paddle_half_width;
   DirtyRect rect;
@@ -271,12 +272,20 @@ TEST_P(DirtyRectangle, IsWhatAFrameClearsComposesAndUploads) {
   EXPECT_EQ(op.height, c.rect.y1 - c.rect.y0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, DirtyRectangle,
-                         ::testing::Values(RectCase{{1000, 860}, 400.0f, 56.0f, {197, 127, 803, 733}},
-                                           RectCase{{1000, 860, 20.0f}, 400.0f, 56.0f, {0, 127, 1000, 733}},
-                                           RectCase{
-                                               {1920, 1080}, 1080.0f, 0.14f * 1080.0f, {221, 0, 1699, 1080}},
-                                           RectCase{{1000, 860, kNaN, kNaN}, 400.0f, 56.0f, {0, 0, 0, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Examples, DirtyRectangle,
+    ::testing::Values(
+        RectCase{"content_1000x860_square_400", {1000, 860}, 400.0f, 56.0f, {197, 127, 803, 733}},
+        RectCase{
+            "content_1000x860_square_400_h_plus_20", {1000, 860, 20.0f}, 400.0f, 56.0f, {0, 127, 1000, 733}},
+        RectCase{
+            "content_1920x1080_square_1080", {1920, 1080}, 1080.0f, 0.14f * 1080.0f, {221, 0, 1699, 1080}},
+        RectCase{"content_1000x860_square_400_values_not_a_number",
+                 {1000, 860, kNaN, kNaN},
+                 400.0f,
+                 56.0f,
+                 {0, 0, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Where the single dot (0, 0) of the square falls in each mask: the half-square centres.
 struct Centres {
@@ -342,9 +351,13 @@ TEST_P(EyeAngles, TurnEachHalfImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, EyeAngles,
-                         ::testing::Values(TurnCase{false, true, 5, 5},     // both 3 degrees clockwise
-                                           TurnCase{true, true, -3, 2},     // red -1.5, cyan +1.5
-                                           TurnCase{true, false, 2, -3}));  // red +1.5, cyan -1.5
+                         ::testing::Values(TurnCase{false, true, 5, 5},    // both 3 degrees clockwise
+                                           TurnCase{true, true, -3, 2},    // red -1.5, cyan +1.5
+                                           TurnCase{true, false, 2, -3}),  // red +1.5, cyan -1.5
+                         [](const auto& info) {
+                           return std::string(info.param.opposite ? "opposite_turns" : "same_turn") +
+                                  (info.param.cyan_right ? "_cyan_right" : "_cyan_left");
+                         });
 
 TEST(Objects, ThePaddleStaysLevelAndStandsAtItsDepth) {
   Settings settings;
