@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "build_settings.hpp"
@@ -62,7 +63,8 @@ TEST_F(AboutScreenTest, EachClickOnTheDonationButtonOpensThePageOnce) {
 
 TEST_F(AboutScreenTest, SectionsStandInASixHundredPointColumnCentredInThePage) {
   frame();
-  EXPECT_TRUE(gui.widget(std::string("Version 0.18.0 — build 2026-09-24 — ") + build::author_credit).has_value());
+  EXPECT_TRUE(
+      gui.widget(std::string("Version 0.18.0 — build 2026-09-24 — ") + build::author_credit).has_value());
   const platform::Rect grid = *gui.widget("about_controls_grid");
   const platform::Rect retour = *gui.widget("Retour");
   EXPECT_FLOAT_EQ(retour.width(), 160.0f);
@@ -94,6 +96,76 @@ TEST_F(AboutScreenTest, ALowWindowScrollsVerticallyNeverSideways) {
   const platform::Rect retour = *gui.widget("Retour");
   EXPECT_NEAR(area->InnerRect.Max.y - retour.max_y, 20.0f, 0.5f);
 }
+
+// Whatever tries to move the page sideways, at a width the column fits and at widths it overflows.
+enum class SidewaysInput { HorizontalWheel, ShiftWheel, KeyboardDown };
+
+const char* input_name(SidewaysInput input) {
+  switch (input) {
+    case SidewaysInput::HorizontalWheel:
+      return "horizontal_wheel";
+    case SidewaysInput::ShiftWheel:
+      return "shift_wheel";
+    case SidewaysInput::KeyboardDown:
+      return "keyboard_down";
+  }
+  return "?";
+}
+
+void PrintTo(SidewaysInput input, std::ostream* out) {
+  *out << input_name(input);
+}
+
+using SidewaysCase = std::tuple<float, SidewaysInput>;  // window width, input
+
+std::string sideways_case_name(const ::testing::TestParamInfo<SidewaysCase>& info) {
+  const auto [width, input] = info.param;
+  return "width_" + std::to_string(static_cast<int>(width)) + "_" + input_name(input);
+}
+
+class AboutScreenSidewaysTest : public AboutScreenTest, public ::testing::WithParamInterface<SidewaysCase> {};
+
+TEST_P(AboutScreenSidewaysTest, ThePageStaysAtItsLeftEdge) {
+  ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;  // as the window has it
+  const auto [width, input] = GetParam();
+  gui.set_display_size(width, 860.0f);
+  gui.move_mouse(width * 0.5f, 430.0f);
+  frame();
+  frame();
+  const float retour_x = gui.widget("Retour")->min_x;
+  for (int i = 0; i < 30; ++i) {
+    switch (input) {
+      case SidewaysInput::HorizontalWheel:
+        gui.turn_wheel(0.0f, -1.0f);
+        break;
+      case SidewaysInput::ShiftWheel:
+        gui.set_shift(true);
+        gui.turn_wheel(-1.0f);
+        break;
+      case SidewaysInput::KeyboardDown:
+        gui.press_gui_key(ImGuiKey_DownArrow);
+        break;
+    }
+    frame();
+    gui.set_shift(false);
+    frame();
+    ASSERT_NE(scroll_area(), nullptr);
+    ASSERT_EQ(scroll_area()->Scroll.x, 0.0f) << "after " << i + 1 << " turns or presses";
+    ASSERT_EQ(gui.widget("Retour")->min_x, retour_x);
+  }
+  // The same page still scrolls downwards under the plain wheel.
+  gui.turn_wheel(-3.0f);
+  frame();
+  EXPECT_GT(scroll_area()->Scroll.y, 0.0f);
+  EXPECT_EQ(scroll_area()->Scroll.x, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, AboutScreenSidewaysTest,
+                         ::testing::Combine(::testing::Values(1000.0f, 600.0f, 400.0f),
+                                            ::testing::Values(SidewaysInput::HorizontalWheel,
+                                                              SidewaysInput::ShiftWheel,
+                                                              SidewaysInput::KeyboardDown)),
+                         sideways_case_name);
 
 TEST(SectionTitleTest, IsStrongAndNamesTheBoldFamilyOnlyWhenAsked) {
   testing::GuiHarness gui;

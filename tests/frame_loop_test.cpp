@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 
@@ -116,16 +117,22 @@ TEST_F(FrameLoopTest, EscapeWithOtherKeysOnlyEndsTheGame) {
 }
 
 TEST_F(FrameLoopTest, TheNoticeShowsInTheFrameThatLeavesTheGame) {
+  gui.set_display_size(1920.0f, 1080.0f);  // the game is full screen
   start(false);
   frame();
   app.update_info = online::UpdateInfo{"0.19.0", "https://example.invalid/"};
   frame();
   EXPECT_FALSE(notice_open);
   gui.press_key(platform::Key::Escape);
+  frame();  // the window leaves full screen only after this frame
+  EXPECT_TRUE(notice_open);
+  gui.set_display_size(1000.0f, 860.0f);
   frame();
   EXPECT_TRUE(notice_open);
-  frame();
-  EXPECT_TRUE(notice_open);
+  const ImGuiWindow* notice = ImGui::FindWindowByName(UPDATE_NOTICE_ID);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_FALSE(notice->Hidden);
+  EXPECT_TRUE(testing::centred_within(testing::rect_of(*notice), gui.ctx.input.content_rect));
 }
 
 TEST_F(FrameLoopTest, TheTrophyTextureIsMadeOnceAndOutlivesGames) {

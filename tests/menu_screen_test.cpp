@@ -89,6 +89,34 @@ TEST_F(MenuScreenTest, AboutOpensTheAboutPageAndRetourComesBackWithTheSettingsUn
   EXPECT_EQ(all_fields(app.settings), all_fields(before));
 }
 
+TEST_F(MenuScreenTest, KeyboardNavigationNeitherScrollsNorLosesItsActivation) {
+  ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;  // as the window has it
+  gui.set_display_size(1000.0f, 500.0f);                             // the panel's lower part is cut off
+  frame();
+  frame();
+  ImGuiWindow* panel = ImGui::FindWindowByName("##menu");
+  ASSERT_NE(panel, nullptr);
+  const platform::Rect about = *gui.widget("À propos");
+  const platform::Rect heading = *gui.widget("Réglages du stéréogramme");
+  const auto press = [&](ImGuiKey key) {
+    gui.press_gui_key(key);
+    frame();
+    frame();
+  };
+  for (int i = 0; i < 30; ++i) {
+    press(ImGuiKey_DownArrow);
+    ASSERT_EQ(panel->Scroll.y, 0.0f) << "after " << i + 1 << " presses";
+  }
+  EXPECT_EQ(gui.widget("À propos")->min_y, about.min_y);
+  EXPECT_EQ(gui.widget("Réglages du stéréogramme")->min_y, heading.min_y);
+  // Back up to the first button; Space presses it.
+  for (int i = 0; i < 40; ++i) press(ImGuiKey_UpArrow);
+  EXPECT_EQ(panel->Scroll.y, 0.0f);
+  EXPECT_EQ(app.screen, engine::Screen::Menu);
+  press(ImGuiKey_Space);
+  EXPECT_EQ(app.screen, engine::Screen::About);
+}
+
 struct PresetCase {
   const char* label;
   float Settings::*first;

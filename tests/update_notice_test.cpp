@@ -118,5 +118,41 @@ TEST_F(UpdateNoticeTest, TheContentIsExactlyFourHundredTwentyPointsWideAndLongVe
   EXPECT_FLOAT_EQ(modal()->ContentSize.x, UPDATE_MODAL_WIDTH);
 }
 
+// Content areas: the one of the frame in which the notice opens, then the one of every later frame.
+struct PlacementCase {
+  const char* name;
+  platform::Vec2 opened_in;
+  platform::Vec2 then;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class UpdateNoticePlacementTest : public UpdateNoticeTest,
+                                  public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(UpdateNoticePlacementTest, TheNoticeStandsWholeAndCentredInTheCurrentContentArea) {
+  const PlacementCase& c = GetParam();
+  announce("0.19.0", "https://quorvane.invalid/");
+  gui.set_display_size(c.opened_in.x, c.opened_in.y);
+  frame();
+  gui.set_display_size(c.then.x, c.then.y);
+  for (int i = 0; i < 3; ++i) {
+    frame();
+    ASSERT_NE(modal(), nullptr);
+    ASSERT_FALSE(modal()->Hidden) << "frame " << i;
+    EXPECT_TRUE(testing::centred_within(testing::rect_of(*modal()), gui.ctx.input.content_rect));
+    EXPECT_FLOAT_EQ(modal()->ContentSize.x, UPDATE_MODAL_WIDTH);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, UpdateNoticePlacementTest,
+    ::testing::Values(PlacementCase{"opened_1920x1080_then_1000x860", {1920.0f, 1080.0f}, {1000.0f, 860.0f}},
+                      PlacementCase{"opened_1000x860_then_1920x1080", {1000.0f, 860.0f}, {1920.0f, 1080.0f}},
+                      PlacementCase{"opened_1000x860_then_640x480", {1000.0f, 860.0f}, {640.0f, 480.0f}}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace quorvane::screens

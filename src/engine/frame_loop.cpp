@@ -127,6 +127,13 @@ void show_update_notice(App& app, platform::Context& ctx) {
       ImGui::ColorConvertU32ToFloat4(IM_COL32(0, 0, 0, 100));
   const bool opening = !ImGui::IsPopupOpen(UPDATE_NOTICE_ID);
   if (opening) ImGui::OpenPopup(UPDATE_NOTICE_ID);
+  // Centred in this frame's content area, on every frame: left alone, the toolkit centres a modal
+  // only when it first appears, and a notice opened in the frame that leaves a full-screen game
+  // would stay where the full screen had its centre.
+  const platform::Rect& content = ctx.input.content_rect;
+  ImGui::SetNextWindowPos(
+      ImVec2((content.min_x + content.max_x) * 0.5f, (content.min_y + content.max_y) * 0.5f),
+      ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   // No close button, and the modal's wish to close is never honoured: only its own button ends it.
   if (ImGui::BeginPopupModal(UPDATE_NOTICE_ID, nullptr,
                              ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |

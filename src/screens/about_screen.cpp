@@ -135,9 +135,11 @@ const char* donation_label() {
 
 void about_screen(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
                   platform::Context& ctx) {
-  // Vertical scrolling only; the page never scrolls sideways.
   ImGui::BeginChild("##about_scroll", ImVec2(0.0f, 0.0f), false);
   about_column(screen, usage_stats_consent, bold_titles, ctx);
+  // Vertical scrolling only. A window narrower than the column would otherwise let the wheel,
+  // Shift+wheel and the keyboard move the page sideways; it is cut off at the right instead.
+  remove_scroll_range(ScrollAxis::Horizontal);
   ImGui::EndChild();
 }
 

@@ -73,6 +73,9 @@ void menu_screen(engine::App& app, float range_label_width, float range_slider_w
                  platform::Context& ctx) {
   about_button(app.screen);
   settings_column(app, range_label_width, range_slider_width, ctx);
+  // The menu never scrolls, not even when keyboard navigation (kept for pressing buttons from the
+  // keyboard) focuses an item below the window's edge: a short window cuts the panel off.
+  remove_scroll_range(ScrollAxis::Vertical);
 }
 
 void settings_column(engine::App& app, float range_label_width, float range_slider_width,

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "screens/style.hpp"
+#include "screens/widget_log.hpp"
 
 namespace quorvane::screens {
 
@@ -37,6 +38,7 @@ void styled_label(const StyledText& styled) {
   ImGui::PushFont(font_of(styled));
   if (styled.strong) ImGui::PushStyleColor(ImGuiCol_Text, STRONG_TEXT_COLOUR);
   ImGui::TextUnformatted(styled.text.c_str());
+  log_last_item(styled.text);
   if (styled.strong) ImGui::PopStyleColor();
   ImGui::PopFont();
 }

@@ -28,7 +28,7 @@ StyledText heading_text(std::string text);
 ImFont* font_of(const StyledText& styled);
 ImVec2 styled_text_size(const StyledText& styled);
 
-// A plain label at the cursor.
+// A plain label at the cursor, logged under its text.
 void styled_label(const StyledText& styled);
 
 }  // namespace quorvane::screens

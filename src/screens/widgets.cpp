@@ -1,5 +1,7 @@
 #include "screens/widgets.hpp"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -85,6 +87,16 @@ void separator_line(float width) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(width, 1.0f));
   ImGui::GetWindowDrawList()->AddLine(at, ImVec2(at.x + width, at.y), ImGui::GetColorU32(ImGuiCol_Separator));
+}
+
+void remove_scroll_range(ScrollAxis axis) {
+  // The scroll range of the next frame is measured from how far the content reached in this one.
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (axis == ScrollAxis::Horizontal) {
+    window->DC.CursorMaxPos.x = window->DC.CursorStartPos.x;
+  } else {
+    window->DC.CursorMaxPos.y = window->DC.CursorStartPos.y;
+  }
 }
 
 }  // namespace quorvane::screens

@@ -41,4 +41,12 @@ bool logged_checkbox(const char* label, bool& value);
 // A horizontal line `width` wide at the cursor, in the separator colour.
 void separator_line(float width);
 
+enum class ScrollAxis { Horizontal, Vertical };
+
+// Leaves the current window nothing to scroll over along `axis`: its content is reported to end
+// where it starts there, so the toolkit holds that scroll at 0 whatever would move it (the
+// wheel, Shift+wheel, keyboard navigation following the focus). The content is still drawn, cut
+// off at the window's edge. Call it after the window's last item.
+void remove_scroll_range(ScrollAxis axis);
+
 }  // namespace quorvane::screens

@@ -1,7 +1,9 @@
 #include "support/gui_harness.hpp"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -17,6 +19,8 @@ GuiHarness::GuiHarness(float width, float height, bool with_bold) {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
+  // Each navigation key stands at its own slot of the key table.
+  for (int key = 0; key < ImGuiKey_COUNT; ++key) io.KeyMap[key] = key;
   std::vector<std::uint8_t> bold;
   if (with_bold) {
     std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", std::ios::binary);
@@ -53,6 +57,13 @@ std::vector<platform::Command> GuiHarness::frame(const FrameBody& body) {
   io.MousePos = mouse_;
   io.MouseDown[0] = mouse_down_;
   io.KeyCtrl = ctrl_;
+  io.KeyShift = shift_;
+  io.MouseWheel = wheel_;
+  io.MouseWheelH = wheel_h_;
+  wheel_ = wheel_h_ = 0.0f;
+  for (int key = 0; key < ImGuiKey_COUNT; ++key) io.KeysDown[key] = false;
+  for (ImGuiKey key : gui_keys_) io.KeysDown[key] = true;
+  gui_keys_.clear();
   if (!typed_.empty()) io.AddInputCharactersUTF8(typed_.c_str());
   typed_.clear();
   ctx.input.time += 1.0 / 60.0;
@@ -76,6 +87,25 @@ std::optional<platform::Rect> GuiHarness::widget(const std::string& label) const
 
 ImVec2 centre_of(const platform::Rect& rect) {
   return ImVec2((rect.min_x + rect.max_x) * 0.5f, (rect.min_y + rect.max_y) * 0.5f);
+}
+
+platform::Rect rect_of(const ImGuiWindow& window) {
+  return platform::Rect{window.Pos.x, window.Pos.y, window.Pos.x + window.Size.x,
+                        window.Pos.y + window.Size.y};
+}
+
+::testing::AssertionResult centred_within(const platform::Rect& rect, const platform::Rect& area) {
+  const ImVec2 centre = centre_of(rect);
+  const ImVec2 area_centre = centre_of(area);
+  const bool inside = rect.min_x >= area.min_x && rect.min_y >= area.min_y && rect.max_x <= area.max_x &&
+                      rect.max_y <= area.max_y;
+  const bool centred =
+      std::abs(centre.x - area_centre.x) <= 1.0f && std::abs(centre.y - area_centre.y) <= 1.0f;
+  if (inside && centred) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "(" << rect.min_x << ", " << rect.min_y << ")-(" << rect.max_x << ", " << rect.max_y << ") in ("
+         << area.min_x << ", " << area.min_y << ")-(" << area.max_x << ", " << area.max_y << ")"
+         << (inside ? "" : ": not inside") << (centred ? "" : ": not centred");
 }
 
 std::vector<platform::Command> click_at(GuiHarness& gui, ImVec2 point, const FrameBody& body) {

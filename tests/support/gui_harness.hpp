@@ -3,6 +3,7 @@
 // texture store. The screens' widget log is attached, so tests find widgets by their labels.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <functional>
@@ -13,6 +14,8 @@
 #include "platform/context.hpp"
 #include "screens/widget_log.hpp"
 #include "support/fake_texture_store.hpp"
+
+struct ImGuiWindow;
 
 namespace quorvane::testing {
 
@@ -38,6 +41,16 @@ class GuiHarness {
   void move_mouse(float x, float y) { mouse_ = ImVec2(x, y); }
   void set_mouse_down(bool down) { mouse_down_ = down; }
   void set_ctrl(bool down) { ctrl_ = down; }
+  void set_shift(bool down) { shift_ = down; }
+  // Wheel turns for the next frame: positive vertical is away from the user, positive horizontal
+  // to the left, as the toolkit counts them.
+  void turn_wheel(float vertical, float horizontal = 0.0f) {
+    wheel_ += vertical;
+    wheel_h_ += horizontal;
+  }
+  // A key of the toolkit's own keyboard navigation (arrows, Space, Enter), down for the next frame
+  // and up again after it: a second press needs a frame in between.
+  void press_gui_key(ImGuiKey key) { gui_keys_.push_back(key); }
   void press_key(platform::Key key) { ctx.input.pressed.set(static_cast<std::size_t>(key)); }
   // Characters typed before the next frame.
   void type_text(const std::string& text) { typed_ += text; }
@@ -56,6 +69,10 @@ class GuiHarness {
   ImVec2 mouse_{-1.0f, -1.0f};
   bool mouse_down_ = false;
   bool ctrl_ = false;
+  bool shift_ = false;
+  float wheel_ = 0.0f;
+  float wheel_h_ = 0.0f;
+  std::vector<ImGuiKey> gui_keys_;
   std::string typed_;
   std::vector<screens::LoggedWidget> widgets_;
 };
@@ -69,6 +86,11 @@ std::vector<platform::Command> click_at(GuiHarness& gui, ImVec2 point, const Fra
 std::vector<platform::Command> click_widget(GuiHarness& gui, const std::string& label, const FrameBody& body);
 
 ImVec2 centre_of(const platform::Rect& rect);
+
+// Where a toolkit window stood in the last frame.
+platform::Rect rect_of(const ImGuiWindow& window);
+// `rect` lies inside `area`, its centre within a point of the area's on each axis.
+::testing::AssertionResult centred_within(const platform::Rect& rect, const platform::Rect& area);
 
 template <typename T>
 std::vector<T> commands_of(const std::vector<platform::Command>& commands) {
