@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -346,6 +348,44 @@ TEST(PlaySound, TheMissSoundLastsItsOwnDurationOnAStereo48kOutput) {
   }
   const double seconds = static_cast<double>(duration.seconds) + duration.nanoseconds / 1e9;
   EXPECT_NEAR(static_cast<double>(frames), seconds * 48000.0, 2.0);
+}
+
+// A game's output converts every sound to its format when it opens, so that a play during the
+// game converts nothing: it shares the copy made then.
+TEST(PlaySound, AGamesOutputHoldsEverySoundConvertedFromItsOpening) {
+  // SDL's dummy driver stands in for a sound card, for this test only.
+  struct DummyDriver {
+    DummyDriver()
+        : had(std::getenv("SDL_AUDIODRIVER") != nullptr), old(had ? std::getenv("SDL_AUDIODRIVER") : "") {
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    ~DummyDriver() { had ? ::setenv("SDL_AUDIODRIVER", old.c_str(), 1) : ::unsetenv("SDL_AUDIODRIVER"); }
+    bool had;
+    std::string old;
+  } driver;
+  SoundBank bank;
+  const Asset assets[] = {Asset::WallBounce, Asset::PaddleHit, Asset::Miss, Asset::LevelUp};
+  for (std::size_t i = 0; i < kSoundKindCount; ++i) bank.sounds[i] = decode_sound(asset_bytes(assets[i]));
+  open_sound_output(bank);
+  ASSERT_TRUE(bank.output);
+  platform::Mixer& mixer = *bank.output->mixer;
+
+  std::size_t converted = 0;
+  for (std::size_t i = 0; i < kSoundKindCount; ++i) {
+    SCOPED_TRACE(i);
+    const DecodedSound& sound = bank.sounds[i];
+    if (sound.channels == mixer.channels && sound.sample_rate == mixer.sample_rate) continue;
+    ++converted;
+    const auto prepared =
+        std::find_if(mixer.prepared.begin(), mixer.prepared.end(),
+                     [&](const platform::PreparedSound& p) { return p.source == sound.samples; });
+    ASSERT_NE(prepared, mixer.prepared.end()) << "not converted when the output opened";
+    const long holders = prepared->converted.use_count();
+    play_sound(bank, static_cast<SoundKind>(i));
+    EXPECT_EQ(prepared->converted.use_count(), holders + 1) << "the play shares the converted copy";
+  }
+  EXPECT_GE(converted, 2u) << "the sounds come at three rates, so most need converting";
+  close_sound_output(bank);
 }
 
 TEST(PlaySound, APlayingSoundOutlivesTheBanksReference) {
