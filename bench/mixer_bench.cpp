@@ -26,6 +26,9 @@ void MixerPass(benchmark::State& bench) {
   for (const engine::Asset asset : assets) sounds.push_back(engine::decode_sound(engine::asset_bytes(asset)));
 
   platform::Mixer mixer(kChannels, kRate, kPassFrames);
+  // As at the opening of a game's output: the passes then mix converted copies.
+  for (const engine::DecodedSound& s : sounds)
+    platform::mixer_prepare(mixer, s.samples, s.channels, s.sample_rate);
   std::vector<float> out(kPassFrames * kChannels);
   std::vector<std::vector<float>> plain(sounds.size(), std::vector<float>(kPassFrames * kChannels, 0.1f));
   std::vector<float> plain_out(kPassFrames * kChannels);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -30,12 +33,14 @@ class VirtualPads : public ::testing::Test {
   }
 
   // Attaches a pad with every controller axis and button, in SDL's controller order.
-  SDL_Joystick* attach() {
+  SDL_Joystick* attach(Uint16 vendor_id = 0, Uint16 product_id = 0) {
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
     desc.naxes = SDL_CONTROLLER_AXIS_MAX;
     desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.vendor_id = vendor_id;
+    desc.product_id = product_id;
     desc.name = "manette de test";
     const int index = SDL_JoystickAttachVirtualEx(&desc);
     EXPECT_GE(index, 0) << SDL_GetError();
@@ -44,6 +49,30 @@ class VirtualPads : public ::testing::Test {
     pads.push_back(joystick);
     return joystick;
   }
+  // A pad that SDL takes for a Nintendo Switch Pro Controller, with the mapping that SDL itself
+  // chose for that pad, plugged in by wire, when the subsystem started: it names the face
+  // buttons by their labels or by their places as the hint said then. The hint condition is
+  // dropped so that the mapping is taken as chosen. In it raw button 0 is the lower face button
+  // (printed "B" on this pad) and raw button 1 the right-hand one (printed "A").
+  SDL_Joystick* attach_nintendo_pad() {
+    SDL_Joystick* joystick = attach(0x057e, 0x2009);
+    EXPECT_EQ(SDL_GameControllerTypeForIndex(SDL_NumJoysticks() - 1),
+              SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_PRO);
+    char* chosen = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(kWiredSwitchPro));
+    EXPECT_NE(chosen, nullptr) << "SDL has no mapping of its own for the wired Switch Pro Controller";
+    if (joystick == nullptr || chosen == nullptr) return nullptr;
+    std::string mapping = chosen;
+    SDL_free(chosen);
+    char guid[33];
+    SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(joystick), guid, sizeof guid);
+    mapping.replace(0, mapping.find(','), guid);
+    const std::size_t hint = mapping.find("hint:");
+    if (hint != std::string::npos) mapping.erase(hint, mapping.find(',', hint) + 1 - hint);
+    EXPECT_GE(SDL_GameControllerAddMapping(mapping.c_str()), 0) << SDL_GetError();
+    return joystick;
+  }
+  static constexpr const char* kWiredSwitchPro = "030000007e0500000920000011810000";
+
   void detach_first() {
     const SDL_JoystickID id = SDL_JoystickInstanceID(pads.front());
     SDL_JoystickClose(pads.front());
@@ -64,6 +93,13 @@ struct PadCase {
   float dir;
   bool request;
 };
+
+// Says the case in ctest's list and in failures, instead of a dump of its bytes.
+void PrintTo(const PadCase& c, std::ostream* os) {
+  *os << c.name << ": sticks " << c.left << " / " << c.right << ", d-pad" << (c.dpad_left ? " left" : "")
+      << (c.dpad_right ? " right" : "") << (c.dpad_left || c.dpad_right ? "" : " none") << ", South "
+      << (c.south ? "held" : "up") << " -> direction " << c.dir << (c.request ? ", launch" : ", no launch");
+}
 
 class GamepadReadings : public VirtualPads, public ::testing::WithParamInterface<PadCase> {};
 
@@ -93,6 +129,22 @@ INSTANTIATE_TEST_SUITE_P(
                       PadCase{"south_only", 0, 0, false, false, true, 0.0f, true},
                       PadCase{"at_rest", 0, 0, false, false, false, 0.0f, false}),
     [](const ::testing::TestParamInfo<PadCase>& info) { return std::string(info.param.name); });
+
+// The lower face button launches on every pad, Nintendo's included, where SDL would otherwise
+// call the right-hand button A.
+TEST_F(VirtualPads, TheLowerFaceButtonIsSouthOnANintendoPad) {
+  SDL_Joystick* pad = attach_nintendo_pad();
+  ASSERT_NE(pad, nullptr);
+  const std::pair<int, bool> presses[] = {{0, true}, {1, false}};  // raw button, read as South
+  for (const auto& [raw, south] : presses) {
+    SCOPED_TRACE(testing::Message() << "raw button " << raw);
+    for (int button = 0; button < 4; ++button) SDL_JoystickSetVirtualButton(pad, button, button == raw);
+    while (service->poll_event()) {
+    }
+    ASSERT_EQ(service->pad_count(), 1u);
+    EXPECT_EQ(service->button(0, GamepadButton::South), south);
+  }
+}
 
 TEST_F(VirtualPads, TheFirstPadInSdlsOrderIsRead) {
   SDL_Joystick* first = attach();

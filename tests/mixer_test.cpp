@@ -126,6 +126,17 @@ struct Conversion {
   std::uint32_t mixer_rate;
 };
 
+// The first row is the miss sound (mono at 76,194 Hz) on a common stereo output.
+const Conversion kConversions[] = {
+    {1, 76194, 2, 48000}, {2, 44100, 2, 48000}, {2, 48000, 1, 44100},
+    {1, 22050, 6, 96000}, {2, 44100, 2, 22050},
+};
+
+testing::Message describe(const Conversion& c) {
+  return testing::Message() << c.sound_channels << " ch " << c.sound_rate << " Hz into " << c.mixer_channels
+                            << " ch " << c.mixer_rate << " Hz";
+}
+
 // Frames of one channel from the first to the last at half its peak or more: how long a steady
 // sound lasts once converted, edges included.
 struct Extent {
@@ -147,18 +158,12 @@ Extent loud_extent(const std::vector<float>& out, std::uint16_t channels, std::u
   return extent;
 }
 
-// Every sound keeps its own length and pitch whatever the device's rate and channel count; the
-// first row is the miss sound (mono at 76,194 Hz) on a common stereo output.
+// Every sound keeps its own length and pitch whatever the device's rate and channel count.
 TEST(Mixer, ConvertedSoundKeepsItsDurationAndPitch) {
-  const Conversion cases[] = {
-      {1, 76194, 2, 48000}, {2, 44100, 2, 48000}, {2, 48000, 1, 44100},
-      {1, 22050, 6, 96000}, {2, 44100, 2, 22050},
-  };
   constexpr double kFrequency = 440.0;
   constexpr double kSeconds = 0.6125;
-  for (const Conversion& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.sound_channels << " ch " << c.sound_rate << " Hz into "
-                                    << c.mixer_channels << " ch " << c.mixer_rate << " Hz");
+  for (const Conversion& c : kConversions) {
+    SCOPED_TRACE(describe(c));
     const auto frames = static_cast<std::size_t>(kSeconds * c.sound_rate);
     const double expected_frames = static_cast<double>(frames) * c.mixer_rate / c.sound_rate;
 
@@ -189,6 +194,93 @@ TEST(Mixer, ConvertedSoundKeepsItsDurationAndPitch) {
     }
     EXPECT_GE(sounding, std::min<std::size_t>(c.mixer_channels, 2));
   }
+}
+
+// A converted sound is one conversion from its first frame to its last: a tone comes out as the
+// same tone at the output's rate, with no join where it jumps or runs late. The tone's own
+// largest step between two output frames bounds every step, give or take the converter's error
+// on each of the two samples. SDL's windowed-sinc resampler stays well within 0.5 % of the
+// amplitude (about 0.2 %) on a tone this far below every Nyquist frequency in the table, while
+// a join that slips by a fraction f of a frame adds about f times the tone's largest step (0.8
+// of one at 48 kHz is 0.029) and leaves every later sample up to that much off the tone.
+TEST(Mixer, ConvertedToneHasNoJoin) {
+  constexpr double kFrequency = 560.0;
+  constexpr double kAmplitude = 0.5;  // the level of `tone`
+  constexpr double kSeconds = 0.6125;
+  constexpr double kConverterError = 0.005 * kAmplitude;
+  // The resampler's reach around an edge, in output frames, is at most five frames of the lower
+  // rate (22 here); the edges of the sound stay out of the comparison.
+  constexpr std::size_t kEdgeFrames = 64;
+  for (const Conversion& c : kConversions) {
+    SCOPED_TRACE(describe(c));
+    const auto frames = static_cast<std::size_t>(kSeconds * c.sound_rate);
+    Mixer mixer(c.mixer_channels, c.mixer_rate, 512);
+    ASSERT_TRUE(mixer_add(mixer, shared(tone(kFrequency, c.sound_rate, frames, c.sound_channels)),
+                          c.sound_channels, c.sound_rate));
+    const std::vector<float> out = mix_until_silent(mixer);
+    const std::size_t out_frames = out.size() / c.mixer_channels;
+    EXPECT_NEAR(static_cast<double>(out_frames), static_cast<double>(frames) * c.mixer_rate / c.sound_rate,
+                2.0);
+    ASSERT_GT(out_frames, 2 * kEdgeFrames);
+
+    const double step_per_frame = 2.0 * std::numbers::pi * kFrequency / c.mixer_rate;
+    const double own_largest_step = 2.0 * kAmplitude * std::sin(step_per_frame / 2.0);
+    for (std::uint16_t ch = 0; ch < c.mixer_channels; ++ch) {
+      if (loud_extent(out, c.mixer_channels, ch).length == 0) continue;  // a channel the layout leaves silent
+      SCOPED_TRACE(testing::Message() << "channel " << ch);
+      double largest_step = 0.0;
+      std::size_t largest_at = 0;
+      double largest_miss = 0.0;
+      std::size_t miss_at = 0;
+      for (std::size_t f = kEdgeFrames; f + kEdgeFrames < out_frames; ++f) {
+        const double value = out[f * c.mixer_channels + ch];
+        const double step = std::abs(out[(f + 1) * c.mixer_channels + ch] - value);
+        if (step > largest_step) {
+          largest_step = step;
+          largest_at = f;
+        }
+        const double miss = std::abs(value - kAmplitude * std::sin(step_per_frame * static_cast<double>(f)));
+        if (miss > largest_miss) {
+          largest_miss = miss;
+          miss_at = f;
+        }
+      }
+      EXPECT_LE(largest_step, own_largest_step + 2.0 * kConverterError) << "at output frame " << largest_at;
+      EXPECT_LE(largest_miss, kConverterError) << "off the tone from output frame " << miss_at;
+    }
+  }
+}
+
+// Preparing converts a sound once, off the audio thread; its plays then share that copy and
+// sound exactly like a play converted on the spot. A sound already in the mixer's format needs
+// no copy at all.
+TEST(Mixer, PlaysOfAPreparedSoundShareOneConvertedCopy) {
+  const SharedSamples miss = shared(ramp(5000, 1));
+  Mixer unprepared(2, 48000, 512);
+  ASSERT_TRUE(mixer_add(unprepared, miss, 1, 76194));
+  const std::vector<float> converted_on_the_spot = mix_until_silent(unprepared);
+
+  Mixer mixer(2, 48000, 512);
+  ASSERT_TRUE(mixer_prepare(mixer, miss, 1, 76194));
+  ASSERT_TRUE(mixer_prepare(mixer, miss, 1, 76194));  // once is enough
+  ASSERT_EQ(mixer.prepared.size(), 1u);
+  const SharedSamples copy = mixer.prepared.front().converted;
+  ASSERT_TRUE(mixer_add(mixer, miss, 1, 76194));
+  ASSERT_TRUE(mixer_add(mixer, miss, 1, 76194));
+  EXPECT_EQ(copy.use_count(), 4) << "the table, this test and the two plays";
+  std::vector<float> both = mix_until_silent(mixer);
+  ASSERT_EQ(both.size(), converted_on_the_spot.size());
+  for (std::size_t i = 0; i < both.size(); ++i)
+    ASSERT_FLOAT_EQ(both[i], 2.0f * converted_on_the_spot[i]) << "sample " << i;
+
+  // The same samples at another rate are another sound.
+  EXPECT_TRUE(mixer_prepare(mixer, miss, 1, 44100));
+  EXPECT_EQ(mixer.prepared.size(), 2u);
+  const SharedSamples own_format = shared(ramp(10, 2));
+  EXPECT_TRUE(mixer_prepare(mixer, own_format, 2, 48000));
+  EXPECT_EQ(mixer.prepared.size(), 2u);
+  EXPECT_FALSE(mixer_prepare(mixer, nullptr, 1, 76194));
+  EXPECT_FALSE(mixer_prepare(mixer, miss, 1, 0));
 }
 
 TEST(Mixer, MonoSoundOnStereoOutputPlaysOnBothSides) {

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -85,6 +87,7 @@ struct RiffLayout {
   std::uint32_t rate = 0;
   std::uint16_t block_align = 0;
   std::uint32_t data_size = 0;
+  std::uint32_t id3_size = 0;
 };
 
 RiffLayout riff_layout(std::span<const std::uint8_t> file) {
@@ -101,6 +104,7 @@ RiffLayout riff_layout(std::span<const std::uint8_t> file) {
       layout.block_align = get_u16(file, at + 20);
     }
     if (id == "data") layout.data_size = size;
+    if (id == "id3 ") layout.id3_size = size;
     at += 8 + size + size % 2;
   }
   return layout;
@@ -113,10 +117,13 @@ std::vector<std::string> ids_after(const RiffLayout& layout, const std::string& 
 }
 
 // The embedded files carry the extra chunks that the decoder has to step over, around the
-// plain 16-byte format chunk, in the encodings the game was made with.
+// plain 16-byte format chunk, in the encodings the game was made with. The paddle sound's ID3
+// tag, a picture, is bigger than the sound itself.
 TEST(SoundAssets, HoldTheirFormatsAndTheChunksAroundThem) {
   struct Case {
     Asset asset;
+    std::size_t file_size;
+    std::uint32_t id3_size;  // 0 where the size is left open
     std::uint16_t tag;
     std::uint16_t channels;
     std::uint32_t rate;
@@ -125,14 +132,19 @@ TEST(SoundAssets, HoldTheirFormatsAndTheChunksAroundThem) {
     std::vector<std::string> after_data;
   };
   const Case cases[] = {
-      {Asset::WallBounce, 1, 2, 48000, 7005, {"fmt ", "data"}, {"LIST", "id3 "}},
-      {Asset::PaddleHit, 3, 2, 44100, 32734, {"JUNK", "fmt ", "data"}, {"LIST", "id3 "}},
-      {Asset::Miss, 1, 1, 76194, 46673, {"fmt ", "data"}, {"LIST", "cue ", "xtra", "CSET"}},
-      {Asset::LevelUp, 1, 2, 44100, 75797, {"fmt ", "data"}, {"LIST", "smpl"}},
+      {Asset::WallBounce, 28168, 0, 1, 2, 48000, 7005, {"fmt ", "data"}, {"LIST", "id3 "}},
+      {Asset::PaddleHit, 849928, 587786, 3, 2, 44100, 32734, {"JUNK", "fmt ", "data"}, {"LIST", "id3 "}},
+      {Asset::Miss, 93720, 0, 1, 1, 76194, 46673, {"fmt ", "data"}, {"LIST", "cue ", "xtra", "CSET"}},
+      {Asset::LevelUp, 303366, 0, 1, 2, 44100, 75797, {"fmt ", "data"}, {"LIST", "smpl"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.asset));
+    EXPECT_EQ(asset_bytes(c.asset).size(), c.file_size);
     const RiffLayout layout = riff_layout(asset_bytes(c.asset));
+    if (c.id3_size != 0) {
+      EXPECT_EQ(layout.id3_size, c.id3_size);
+      EXPECT_GT(layout.id3_size, layout.data_size);
+    }
     ASSERT_GE(layout.ids.size(), c.first.size());
     EXPECT_EQ(std::vector<std::string>(layout.ids.begin(), layout.ids.begin() + c.first.size()), c.first);
     EXPECT_THAT(ids_after(layout, "data"), testing::IsSupersetOf(c.after_data));
@@ -145,6 +157,15 @@ TEST(SoundAssets, HoldTheirFormatsAndTheChunksAroundThem) {
   }
 }
 
+// The first and the last sample that is not silence, and where each lies, pin the samples down
+// at both ends: metadata around the sound never changes them.
+struct SoundingEnds {
+  std::size_t first_at;
+  float first;
+  std::size_t last_at;
+  float last;
+};
+
 TEST(DecodeSound, EmbeddedSoundsDecodeWithTheirCountsAndDurations) {
   struct Case {
     Asset asset;
@@ -153,12 +174,13 @@ TEST(DecodeSound, EmbeddedSoundsDecodeWithTheirCountsAndDurations) {
     std::size_t samples;
     std::uint64_t seconds;
     std::uint32_t nanoseconds;
+    SoundingEnds ends;
   };
   const Case cases[] = {
-      {Asset::WallBounce, 2, 48000, 14010, 0, 145'937'500},
-      {Asset::PaddleHit, 2, 44100, 65468, 0, 742'267'573},
-      {Asset::Miss, 1, 76194, 46673, 0, 612'554'794},
-      {Asset::LevelUp, 2, 44100, 151594, 1, 718'752'834},
+      {Asset::WallBounce, 2, 48000, 14010, 0, 145'937'500, {2, 76.0f / 32768, 14003, -1.0f / 32768}},
+      {Asset::PaddleHit, 2, 44100, 65468, 0, 742'267'573, {2, 0.00188776583f, 65465, -1.19234373e-05f}},
+      {Asset::Miss, 1, 76194, 46673, 0, 612'554'794, {1, 2.0f / 32768, 46615, 1.0f / 32768}},
+      {Asset::LevelUp, 2, 44100, 151594, 1, 718'752'834, {2, 5.0f / 32768, 151589, -1.0f / 32768}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.asset));
@@ -170,6 +192,14 @@ TEST(DecodeSound, EmbeddedSoundsDecodeWithTheirCountsAndDurations) {
     EXPECT_EQ(sound.duration.nanoseconds, c.nanoseconds);
     ASSERT_TRUE(sound.samples);
     ASSERT_EQ(sound.samples->size(), c.samples);
+    const std::vector<float>& samples = *sound.samples;
+    const auto first = std::find_if(samples.begin(), samples.end(), [](float s) { return s != 0.0f; });
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), [](float s) { return s != 0.0f; });
+    ASSERT_NE(first, samples.end());
+    EXPECT_EQ(static_cast<std::size_t>(first - samples.begin()), c.ends.first_at);
+    EXPECT_EQ(*first, c.ends.first);
+    EXPECT_EQ(static_cast<std::size_t>(samples.rend() - last - 1), c.ends.last_at);
+    EXPECT_EQ(*last, c.ends.last);
     // Decoded as the wrong encoding, the samples would be noise far outside the unit range.
     float peak = 0.0f;
     for (const float s : *sound.samples) peak = std::max(peak, std::abs(s));
@@ -346,6 +376,44 @@ TEST(PlaySound, TheMissSoundLastsItsOwnDurationOnAStereo48kOutput) {
   }
   const double seconds = static_cast<double>(duration.seconds) + duration.nanoseconds / 1e9;
   EXPECT_NEAR(static_cast<double>(frames), seconds * 48000.0, 2.0);
+}
+
+// A game's output converts every sound to its format when it opens, so that a play during the
+// game converts nothing: it shares the copy made then.
+TEST(PlaySound, AGamesOutputHoldsEverySoundConvertedFromItsOpening) {
+  // SDL's dummy driver stands in for a sound card, for this test only.
+  struct DummyDriver {
+    DummyDriver()
+        : had(std::getenv("SDL_AUDIODRIVER") != nullptr), old(had ? std::getenv("SDL_AUDIODRIVER") : "") {
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    ~DummyDriver() { had ? ::setenv("SDL_AUDIODRIVER", old.c_str(), 1) : ::unsetenv("SDL_AUDIODRIVER"); }
+    bool had;
+    std::string old;
+  } driver;
+  SoundBank bank;
+  const Asset assets[] = {Asset::WallBounce, Asset::PaddleHit, Asset::Miss, Asset::LevelUp};
+  for (std::size_t i = 0; i < kSoundKindCount; ++i) bank.sounds[i] = decode_sound(asset_bytes(assets[i]));
+  open_sound_output(bank);
+  ASSERT_TRUE(bank.output);
+  platform::Mixer& mixer = *bank.output->mixer;
+
+  std::size_t converted = 0;
+  for (std::size_t i = 0; i < kSoundKindCount; ++i) {
+    SCOPED_TRACE(i);
+    const DecodedSound& sound = bank.sounds[i];
+    if (sound.channels == mixer.channels && sound.sample_rate == mixer.sample_rate) continue;
+    ++converted;
+    const auto prepared =
+        std::find_if(mixer.prepared.begin(), mixer.prepared.end(),
+                     [&](const platform::PreparedSound& p) { return p.source == sound.samples; });
+    ASSERT_NE(prepared, mixer.prepared.end()) << "not converted when the output opened";
+    const long holders = prepared->converted.use_count();
+    play_sound(bank, static_cast<SoundKind>(i));
+    EXPECT_EQ(prepared->converted.use_count(), holders + 1) << "the play shares the converted copy";
+  }
+  EXPECT_GE(converted, 2u) << "the sounds come at three rates, so most need converting";
+  close_sound_output(bank);
 }
 
 TEST(PlaySound, APlayingSoundOutlivesTheBanksReference) {

@@ -15,8 +15,8 @@ import zlib
 # PNG and ICO
 
 
-def png_bytes(width, height, rgba):
-    """rgba: bytes of width*height*4, row-major, straight alpha."""
+def png_bytes(width, height, rgba, level=9):
+    """rgba: bytes of width*height*4, row-major, straight alpha; level: zlib's, 0 stores."""
 
     def chunk(kind, data):
         body = kind + data
@@ -28,7 +28,7 @@ def png_bytes(width, height, rgba):
         raw.append(0)  # filter: none
         raw += rgba[y * stride:(y + 1) * stride]
     ihdr = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8-bit RGBA
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(bytes(raw), level)) +
             chunk(b"IEND", b""))
 
 
@@ -151,16 +151,23 @@ def info_list(fields):
     return riff_chunk(b"LIST", body)
 
 
-def id3_chunk(title, picture=None):
+def id3_chunk(size, title, artist=None, picture=None):
+    """An `id3 ` chunk holding an ID3v2.3 tag of `size` bytes, its 10-byte header included: the
+    frames, then the zero padding that the tag format allows after them."""
+
     def frame(kind, data):
         return kind + struct.pack(">I", len(data)) + b"\x00\x00" + data
 
     frames = frame(b"TIT2", b"\x00" + title.encode("latin-1"))
-    frames += frame(b"TPE1", b"\x00Quorvane")
+    if artist is not None:
+        frames += frame(b"TPE1", b"\x00" + artist.encode("latin-1"))
     if picture is not None:
         frames += frame(b"APIC", b"\x00image/png\x00\x03cover\x00" + picture)
-    size = len(frames)
-    synchsafe = bytes([(size >> 21) & 0x7F, (size >> 14) & 0x7F, (size >> 7) & 0x7F, size & 0x7F])
+    tag_size = size - 10  # the tag's own size leaves out its 10-byte header
+    if tag_size < len(frames):
+        raise SystemExit(f"an ID3 tag of {size} bytes cannot hold {len(frames) + 10}")
+    frames += b"\x00" * (tag_size - len(frames))
+    synchsafe = bytes([(tag_size >> shift) & 0x7F for shift in (21, 14, 7, 0)])
     return riff_chunk(b"id3 ", b"ID3\x03\x00\x00" + synchsafe + frames)
 
 
@@ -172,9 +179,19 @@ def float32(samples):
     return b"".join(struct.pack("<f", s) for s in samples)
 
 
-def wave(chunks):
+def wave(size, chunks):
+    """The file of the chunks, which must come to `size` bytes."""
     body = b"WAVE" + b"".join(chunks)
-    return b"RIFF" + struct.pack("<I", len(body)) + body
+    data = b"RIFF" + struct.pack("<I", len(body)) + body
+    if len(data) != size:
+        raise SystemExit(f"a sound of {len(data)} bytes where {size} are wanted")
+    return data
+
+
+def room(size, chunks):
+    """What a file of `size` bytes leaves, after the RIFF header and `chunks`, for one more chunk
+    with its 8-byte header and pad byte."""
+    return size - 12 - sum(len(c) for c in chunks)
 
 
 def envelope(t, attack, decay):
@@ -187,8 +204,12 @@ def tail_fade(i, frames, length=64):
     return 1.0 if left >= length else left / length
 
 
+# The file sizes are fixed, so each sound has one chunk of metadata whose length takes up the
+# rest: the ID3 tag's padding, the junk chunk, the extra-data chunk or the sampler's own data.
+
+
 def wall_bounce():
-    rate, frames = 48000, 7005
+    size, rate, frames = 28168, 48000, 7005
     samples = []
     for i in range(frames):
         t = i / rate
@@ -196,16 +217,16 @@ def wall_bounce():
         s += 0.12 * envelope(t, 0.0008, 0.010) * math.sin(2 * math.pi * 3700 * t)
         s *= tail_fade(i, frames)
         samples += [s * 0.95, s]  # a touch wider on the right
-    return wave([
+    chunks = [
         fmt_chunk(1, 2, rate, 16),
         riff_chunk(b"data", pcm16(samples)),
-        info_list([(b"INAM", "rebond sur le mur"), (b"ISFT", "make_assets.py")]),
-        id3_chunk("rebond"),
-    ])
+        info_list([(b"INAM", "rebond sur le mur")]),
+    ]
+    return wave(size, chunks + [id3_chunk(room(size, chunks) - 8, "rebond", "Quorvane")])
 
 
 def paddle_hit(picture):
-    rate, frames = 44100, 32734
+    size, rate, frames = 849928, 44100, 32734
     samples = []
     for i in range(frames):
         t = i / rate
@@ -216,17 +237,18 @@ def paddle_hit(picture):
         s += 0.05 * envelope(t, 0.004, 0.220) * math.sin(0.5 * phase)  # a soft body under it
         s *= tail_fade(i, frames)
         samples += [s, s * 0.97]
-    return wave([
-        riff_chunk(b"JUNK", b"\x00" * 28),
+    # A tag bigger than the sound itself, as a cover picture can make it.
+    chunks = [
         fmt_chunk(3, 2, rate, 32),
         riff_chunk(b"data", float32(samples)),
         info_list([(b"INAM", "renvoi de la raquette"), (b"ISFT", "make_assets.py")]),
-        id3_chunk("raquette", picture),
-    ])
+        id3_chunk(587786, "raquette", "Quorvane", picture),
+    ]
+    return wave(size, [riff_chunk(b"JUNK", b"\x00" * (room(size, chunks) - 8))] + chunks)
 
 
 def miss():
-    rate, frames = 76194, 46673
+    size, rate, frames = 93720, 76194, 46673
     samples = []
     phase = 0.0
     for i in range(frames):
@@ -237,18 +259,19 @@ def miss():
         s = 0.38 * env * (math.sin(phase) + 0.25 * math.sin(2 * phase))
         samples.append(s * tail_fade(i, frames))
     cue = struct.pack("<I", 1) + struct.pack("<II4sIII", 1, 0, b"data", 0, 0, 0)
-    return wave([
+    chunks = [
         fmt_chunk(1, 1, rate, 16),
         riff_chunk(b"data", pcm16(samples)),
         info_list([(b"INAM", "balle perdue"), (b"ICMT", "un ton descendant")]),
         riff_chunk(b"cue ", cue),
-        riff_chunk(b"xtra", bytes(range(37))),  # odd size: the reader must skip its pad byte
-        riff_chunk(b"CSET", struct.pack("<HHHH", 1252, 0, 0, 0)),
-    ])
+    ]
+    charset = riff_chunk(b"CSET", struct.pack("<HHHH", 1252, 0, 0, 0))
+    extra = room(size, chunks + [charset]) - 9  # odd: the reader must skip its pad byte
+    return wave(size, chunks + [riff_chunk(b"xtra", bytes(i % 256 for i in range(extra))), charset])
 
 
 def level_up():
-    rate, frames = 44100, 75797
+    size, rate, frames = 303366, 44100, 75797
     notes = [523.25, 659.25, 783.99, 1046.50]  # C5 E5 G5 C6
     step = 0.22
     samples = []
@@ -268,14 +291,15 @@ def level_up():
             right += v * (0.65 + 0.35 * pan)
         fade = tail_fade(i, frames, 2048)
         samples += [left * fade, right * fade]
-    loop = struct.pack("<IIIIII", 0, 0, 33075, 66149, 0, 0)
-    smpl = struct.pack("<IIIIIIIII", 0, 0, 1000000000 // rate, 72, 0, 0, 0, 1, 0) + loop
-    return wave([
+    chunks = [
         fmt_chunk(1, 2, rate, 16),
         riff_chunk(b"data", pcm16(samples)),
         info_list([(b"INAM", "niveau suivant"), (b"ISFT", "make_assets.py")]),
-        riff_chunk(b"smpl", smpl),
-    ])
+    ]
+    loop = struct.pack("<IIIIII", 0, 0, 33075, 66149, 0, 0)
+    own = room(size, chunks) - 8 - 36 - len(loop)  # the sampler's own data after its loop
+    smpl = struct.pack("<IIIIIIIII", 0, 0, 1000000000 // rate, 72, 0, 0, 0, 1, own) + loop + bytes(own)
+    return wave(size, chunks + [riff_chunk(b"smpl", smpl)])
 
 
 # ---------------------------------------------------------------------------------------------
@@ -295,8 +319,11 @@ def main():
     write("quorvane.ico", ico_bytes(icons))
     trophy = png_bytes(64, 64, render(64, 64, trophy_shade, 4))
     write("trophy.png", trophy)
+    # The cover picture of the paddle sound: the trophy large and stored uncompressed, so that the
+    # picture itself fills most of its tag.
+    cover = png_bytes(380, 380, render(380, 380, trophy_shade, 2), 0)
     write("wall_bounce.wav", wall_bounce())
-    write("paddle_hit.wav", paddle_hit(trophy))
+    write("paddle_hit.wav", paddle_hit(cover))
     write("miss.wav", miss())
     write("level_up.wav", level_up())
 

@@ -47,8 +47,8 @@ DecodedSound decode_sound(std::span<const std::uint8_t> file) {
 
   // Integer PCM becomes floats in [-1, 1) by SDL's own mapping; channels and rate stay as they are.
   SDL_AudioCVT cvt;
-  const int needed =
-      SDL_BuildAudioCVT(&cvt, wav_format.format, wav_format.channels, wav_format.freq, AUDIO_F32SYS, wav_format.channels, wav_format.freq);
+  const int needed = SDL_BuildAudioCVT(&cvt, wav_format.format, wav_format.channels, wav_format.freq,
+                                       AUDIO_F32SYS, wav_format.channels, wav_format.freq);
   if (needed < 0) {
     SDL_FreeWAV(pcm);
     stop_undecodable(SDL_GetError());
@@ -82,6 +82,10 @@ void open_sound_output(SoundBank& bank) {
     return;
   }
   bank.output = std::move(std::get<std::unique_ptr<platform::AudioOutput>>(opened));
+  // Each sound is converted to the device's format here, once per game, so that a play during
+  // the game only hands over a reference. A sound that cannot be converted stays silent.
+  for (const DecodedSound& sound : bank.sounds)
+    platform::mixer_prepare(*bank.output->mixer, sound.samples, sound.channels, sound.sample_rate);
 }
 
 void close_sound_output(SoundBank& bank) {

@@ -41,8 +41,9 @@ struct SoundBank {
 // Decodes a whole WAV file; a file that cannot be decoded stops the program.
 DecodedSound decode_sound(std::span<const std::uint8_t> file);
 
-// Opens the default output for a game, replacing any output still open; a failure writes one line,
-// leaves the output absent and the game silent. Closing stops every sound and prints nothing.
+// Opens the default output for a game, replacing any output still open, and converts the sounds
+// to its format; a failure writes one line, leaves the output absent and the game silent.
+// Closing stops every sound and prints nothing.
 void open_sound_output(SoundBank& bank);
 void close_sound_output(SoundBank& bank);
 

@@ -58,7 +58,7 @@ class SdlGamepadService final : public GamepadService {
     SDL_GameControllerButton which = SDL_CONTROLLER_BUTTON_A;
     switch (button) {
       case GamepadButton::South:
-        which = SDL_CONTROLLER_BUTTON_A;
+        which = SDL_CONTROLLER_BUTTON_A;  // by place, not by label: see open_gamepad_service
         break;
       case GamepadButton::DpadLeft:
         which = SDL_CONTROLLER_BUTTON_DPAD_LEFT;
@@ -108,6 +108,11 @@ class SdlGamepadService final : public GamepadService {
 }  // namespace
 
 std::variant<std::unique_ptr<GamepadService>, std::string> open_gamepad_service() {
+  // The launch button is the lower face button on every pad. SDL names face buttons by their
+  // printed labels unless told otherwise, and a Nintendo pad prints "A" on its right-hand button;
+  // by place, SDL's A is always the lower one. The mappings that depend on this are chosen when
+  // the subsystem starts, so the hint comes first, and it overrides the environment as well.
+  SDL_SetHintWithPriority(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0", SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return std::string(SDL_GetError());
   return std::unique_ptr<GamepadService>(std::make_unique<SdlGamepadService>());
 }

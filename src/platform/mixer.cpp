@@ -1,114 +1,95 @@
 #include "platform/mixer.hpp"
 
+#include <SDL_audio.h>
+
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <iterator>
+#include <optional>
 
 namespace quorvane::platform {
 namespace {
 
-// Input handed to a converter at a time: long enough for few pieces per sound, short enough to
-// keep one pass of the audio thread well under its buffer's length.
-constexpr std::size_t kFeedFrames = 4096;
-
-// SDL's resampler turns each piece on its own into floor(frames * ratio) frames, ratio being the
-// rates' quotient in single precision, and starts each piece at a whole frame: the fraction
-// dropped per piece shortens the sound and jumps its phase. A piece length whose output comes
-// out (nearly) whole avoids both.
-std::size_t piece_frames_for(std::uint32_t from_rate, std::uint32_t to_rate) {
-  if (from_rate == to_rate) return kFeedFrames;
-  const double ratio = static_cast<double>(static_cast<float>(to_rate) / static_cast<float>(from_rate));
-  std::size_t best = kFeedFrames;
-  double best_loss = 1.0;
-  for (std::size_t frames = kFeedFrames; frames < kFeedFrames * 2 && best_loss > 1e-6; ++frames) {
-    const double out = static_cast<double>(frames) * ratio;
-    const double loss = out - static_cast<double>(static_cast<std::uint64_t>(out));
-    if (loss < best_loss) {
-      best = frames;
-      best_loss = loss;
-    }
-  }
-  return best;
+bool same_format(const Mixer& mixer, std::uint16_t channels, std::uint32_t sample_rate) {
+  return channels == mixer.channels && sample_rate == mixer.sample_rate;
 }
 
-// SDL's converter holds back its last few frames and a flush loses some of them, so the sound
-// is followed by silence instead, and the voice stops after exactly its own length.
-constexpr std::size_t kMaxChannels = 8;  // the most SDL's converter takes
-constexpr std::size_t kSilenceFrames = 256;
-const float kSilence[kSilenceFrames * kMaxChannels] = {};
-constexpr int kMaxStalls = 8;
+// The whole sound through one SDL conversion. The resampler then sees every frame in one run, so
+// the copy has no join where it could jump or lose a fraction of a frame (which feeding a
+// streaming converter piece by piece does), and its length is the sound's own at the new rate.
+std::optional<std::vector<float>> convert(const std::vector<float>& samples, std::uint16_t channels,
+                                          std::uint32_t sample_rate, const Mixer& mixer) {
+  if (sample_rate > INT_MAX || mixer.sample_rate > INT_MAX) return std::nullopt;
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, static_cast<Uint8>(channels), static_cast<int>(sample_rate),
+                        AUDIO_F32SYS, static_cast<Uint8>(mixer.channels),
+                        static_cast<int>(mixer.sample_rate)) < 0)
+    return std::nullopt;
+  const std::size_t whole = samples.size() - samples.size() % channels;
+  if (whole == 0) return std::vector<float>{};
+  const std::size_t bytes = whole * sizeof(float);
+  if (bytes > static_cast<std::size_t>(INT_MAX / cvt.len_mult)) return std::nullopt;
 
-std::size_t whole_frames_end(const Voice& voice) {
-  const std::size_t size = voice.samples->size();
-  return size - size % voice.channels;
+  // SDL converts in place in a buffer `len_mult` times the input.
+  std::vector<float> work(whole * static_cast<std::size_t>(cvt.len_mult));
+  std::memcpy(work.data(), samples.data(), bytes);
+  cvt.buf = reinterpret_cast<Uint8*>(work.data());
+  cvt.len = static_cast<int>(bytes);
+  if (SDL_ConvertAudio(&cvt) != 0) return std::nullopt;
+  const std::size_t out = static_cast<std::size_t>(cvt.len_cvt) / sizeof(float);
+  work.resize(out - out % mixer.channels);
+  work.shrink_to_fit();
+  return work;
 }
 
-// Hands the converter the next piece of the sound, then silence once all of it is in.
-bool feed(Voice& voice) {
-  const std::size_t end = whole_frames_end(voice);
-  const float* from = kSilence;
-  std::size_t count = kSilenceFrames * voice.channels;
-  if (voice.position < end) {
-    from = voice.samples->data() + voice.position;
-    count = std::min(voice.piece_frames * voice.channels, end - voice.position);
-    voice.position += count;
+const PreparedSound* find_prepared(const Mixer& mixer, const SharedSamples& samples, std::uint16_t channels,
+                                   std::uint32_t sample_rate) {
+  for (const PreparedSound& sound : mixer.prepared) {
+    if (sound.source == samples && sound.channels == channels && sound.sample_rate == sample_rate)
+      return &sound;
   }
-  return SDL_AudioStreamPut(voice.converter, from, static_cast<int>(count * sizeof(float))) == 0;
+  return nullptr;
 }
 
-// Adds the voice's next frames to `out` (`frames` frames of `channels` samples); true once the
-// voice has delivered its whole length.
-bool mix_voice(Voice& voice, float* out, std::size_t frames, std::size_t channels,
-               std::vector<float>& scratch) {
-  std::size_t delivered = 0;  // samples
-  while (voice.frames_left > 0 && delivered < frames * channels) {
-    const std::size_t want_frames = std::min<std::uint64_t>(voice.frames_left, frames - delivered / channels);
-    const int wanted = static_cast<int>(want_frames * channels * sizeof(float));
-    // A converter that refuses input, or keeps giving nothing for it, ends the sound early
-    // rather than hold the audio thread.
-    int stalls = 0;
-    for (int available = SDL_AudioStreamAvailable(voice.converter); available < wanted;) {
-      if (!feed(voice)) return true;
-      const int now = SDL_AudioStreamAvailable(voice.converter);
-      if (now <= available && ++stalls > kMaxStalls) return true;
-      available = now;
-    }
-    const int got = SDL_AudioStreamGet(voice.converter, scratch.data(), wanted);
-    if (got <= 0) return true;
-    const std::size_t samples = static_cast<std::size_t>(got) / sizeof(float);
-    for (std::size_t i = 0; i < samples; ++i) out[delivered + i] += scratch[i];
-    delivered += samples;
-    voice.frames_left -= samples / channels;
-  }
-  return voice.frames_left == 0;
+bool playable(const SharedSamples& samples, std::uint16_t channels, std::uint32_t sample_rate) {
+  return samples && channels > 0 && sample_rate > 0;
 }
 
 }  // namespace
 
-Voice::~Voice() {
-  if (converter != nullptr) SDL_FreeAudioStream(converter);
+Mixer::Mixer(std::uint16_t channels, std::uint32_t sample_rate, std::size_t /*frames_per_pass*/)
+    : channels(std::max<std::uint16_t>(channels, 1)), sample_rate(std::max<std::uint32_t>(sample_rate, 1)) {}
+
+bool mixer_prepare(Mixer& mixer, SharedSamples samples, std::uint16_t channels, std::uint32_t sample_rate) {
+  if (!playable(samples, channels, sample_rate)) return false;
+  if (same_format(mixer, channels, sample_rate)) return true;
+  if (find_prepared(mixer, samples, channels, sample_rate) != nullptr) return true;
+  std::optional<std::vector<float>> converted = convert(*samples, channels, sample_rate, mixer);
+  if (!converted) return false;
+  mixer.prepared.push_back(PreparedSound{std::move(samples), channels, sample_rate,
+                                         std::make_shared<const std::vector<float>>(std::move(*converted))});
+  return true;
 }
 
-Mixer::Mixer(std::uint16_t channels, std::uint32_t sample_rate, std::size_t frames_per_pass)
-    : channels(std::max<std::uint16_t>(channels, 1)),
-      sample_rate(std::max<std::uint32_t>(sample_rate, 1)),
-      scratch(std::max<std::size_t>(frames_per_pass, 1) * this->channels) {}
-
-bool mixer_add(Mixer& mixer, SharedSamples samples, std::uint16_t channels, std::uint32_t sample_rate) {
-  if (!samples || channels == 0 || channels > kMaxChannels || sample_rate == 0) return false;
-  SDL_AudioStream* converter = SDL_NewAudioStream(
-      AUDIO_F32SYS, static_cast<Uint8>(channels), static_cast<int>(sample_rate), AUDIO_F32SYS,
-      static_cast<Uint8>(mixer.channels), static_cast<int>(mixer.sample_rate));
-  if (converter == nullptr) return false;
+bool mixer_add(Mixer& mixer, const SharedSamples& samples, std::uint16_t channels,
+               std::uint32_t sample_rate) {
+  if (!playable(samples, channels, sample_rate)) return false;
+  SharedSamples ready;
+  if (same_format(mixer, channels, sample_rate)) {
+    ready = samples;
+  } else if (const PreparedSound* prepared = find_prepared(mixer, samples, channels, sample_rate)) {
+    ready = prepared->converted;
+  } else {
+    std::optional<std::vector<float>> converted = convert(*samples, channels, sample_rate, mixer);
+    if (!converted) return false;
+    ready = std::make_shared<const std::vector<float>>(std::move(*converted));
+  }
 
   // The node is made here, on the caller's thread; the audio thread only splices it.
   std::list<Voice> voice(1);
-  voice.front().samples = std::move(samples);
-  voice.front().channels = channels;
-  voice.front().converter = converter;
-  voice.front().piece_frames = piece_frames_for(sample_rate, mixer.sample_rate);
-  // The sound's length at the mixer's rate, to the nearest frame.
-  const std::uint64_t frames = voice.front().samples->size() / channels;
-  voice.front().frames_left = (frames * mixer.sample_rate + sample_rate / 2) / sample_rate;
+  voice.front().end = ready->size() - ready->size() % mixer.channels;
+  voice.front().samples = std::move(ready);
 
   std::list<Voice> finished;
   {
@@ -121,28 +102,29 @@ bool mixer_add(Mixer& mixer, SharedSamples samples, std::uint16_t channels, std:
 }
 
 void mixer_mix(Mixer& mixer, float* out, std::size_t frames) {
-  std::fill(out, out + frames * mixer.channels, 0.0f);
+  const std::size_t count = frames * mixer.channels;
+  std::fill(out, out + count, 0.0f);
   {
     std::lock_guard<std::mutex> hold(mixer.lock);
     mixer.playing.splice(mixer.playing.end(), mixer.queued);
     mixer.retired.splice(mixer.retired.end(), mixer.ended);
   }
 
-  const std::size_t chunk_frames = mixer.scratch.size() / mixer.channels;
-  for (std::size_t done = 0; done < frames && !mixer.playing.empty();) {
-    const std::size_t chunk = std::min(chunk_frames, frames - done);
-    for (auto it = mixer.playing.begin(); it != mixer.playing.end();) {
-      const auto next = std::next(it);
-      if (mix_voice(*it, out + done * mixer.channels, chunk, mixer.channels, mixer.scratch)) {
-        mixer.ended.splice(mixer.ended.end(), mixer.playing, it);
-        --mixer.live;
-      }
-      it = next;
+  for (auto it = mixer.playing.begin(); it != mixer.playing.end();) {
+    const auto next = std::next(it);
+    Voice& voice = *it;
+    const std::size_t take = std::min(count, voice.end - voice.position);
+    const float* from = voice.samples->data() + voice.position;
+    for (std::size_t i = 0; i < take; ++i) out[i] += from[i];
+    voice.position += take;
+    if (voice.position == voice.end) {
+      mixer.ended.splice(mixer.ended.end(), mixer.playing, it);
+      --mixer.live;
     }
-    done += chunk;
+    it = next;
   }
 
-  for (std::size_t i = 0; i < frames * mixer.channels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  for (std::size_t i = 0; i < count; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 std::size_t mixer_voice_count(Mixer& mixer) {

@@ -1,8 +1,6 @@
-// The sound mixer that the audio device's callback runs: every playing voice converted to the
-// device's channels and rate and summed. It needs no device, so it runs in tests as is.
+// The sound mixer that the audio device's callback runs: every playing voice, already in the
+// device's channels and rate, summed. It needs no device, so it runs in tests as is.
 #pragma once
-
-#include <SDL_audio.h>
 
 #include <atomic>
 #include <cstddef>
@@ -17,28 +15,34 @@ namespace quorvane::platform {
 // Interleaved 32-bit float samples shared between the sound table and the voices playing them.
 using SharedSamples = std::shared_ptr<const std::vector<float>>;
 
-// One sound being played: its own reference to the samples, where it is, and its converter.
+// One sound being played: its own reference to samples in the mixer's format, and where it is.
 struct Voice {
   SharedSamples samples;
-  std::uint64_t position = 0;  // next sample to hand to the converter
+  std::size_t position = 0;  // next sample to mix
+  std::size_t end = 0;       // just past the last whole frame
+};
+
+// A sound converted once to the mixer's format, so that playing it converts nothing.
+struct PreparedSound {
+  SharedSamples source;  // held, so that its address names this sound and no other
   std::uint16_t channels = 1;
-  SDL_AudioStream* converter = nullptr;
-  std::size_t piece_frames = 0;   // input frames handed to the converter at a time
-  std::uint64_t frames_left = 0;  // output frames still to deliver: the sound's length at the mixer's rate
-  Voice() = default;
-  Voice(const Voice&) = delete;
-  Voice& operator=(const Voice&) = delete;
-  ~Voice();
+  std::uint32_t sample_rate = 1;
+  SharedSamples converted;
 };
 
 struct Mixer {
-  // `frames_per_pass`: the device's buffer length; longer passes are mixed in pieces of it.
+  // `frames_per_pass`, the device's buffer length, is no longer needed: with every voice already
+  // in the mixer's format a pass of any length is one plain sum. Kept so that callers stay as
+  // they are.
   Mixer(std::uint16_t channels, std::uint32_t sample_rate, std::size_t frames_per_pass);
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;
 
   std::uint16_t channels;
   std::uint32_t sample_rate;
+
+  // The main thread's own: read and written only by mixer_prepare and mixer_add.
+  std::vector<PreparedSound> prepared;
 
   // Only `lock` guards what the two threads share: voices queued by the main thread, and voices
   // that have ended, handed back so that the audio thread never frees memory. List nodes move
@@ -51,15 +55,22 @@ struct Mixer {
   // The audio thread's own.
   std::list<Voice> playing;
   std::list<Voice> ended;
-  std::vector<float> scratch;  // one converter read
 };
 
-// Queues a play of the sound from its first sample, converted to the mixer's format; it starts
-// with the next pass. Returns false when no converter could be made (the sound is not played).
-bool mixer_add(Mixer& mixer, SharedSamples samples, std::uint16_t channels, std::uint32_t sample_rate);
+// Converts the sound to the mixer's channels and rate in one piece, on the caller's thread, and
+// keeps the copy for every later play of the same samples. A sound already in the mixer's format
+// needs nothing. False when SDL cannot convert it.
+bool mixer_prepare(Mixer& mixer, SharedSamples samples, std::uint16_t channels, std::uint32_t sample_rate);
+
+// Queues a play of the sound from its first sample; it starts with the next pass. A sound in the
+// mixer's format or prepared for it costs one reference; any other is converted first, on the
+// caller's thread. Returns false when it cannot be converted (the sound is not played). Main
+// thread only, like mixer_prepare.
+bool mixer_add(Mixer& mixer, const SharedSamples& samples, std::uint16_t channels, std::uint32_t sample_rate);
 
 // One pass of the audio thread: writes `frames` frames of the mixer's format into `out`, the sum
 // of every voice clamped to [-1, 1] (silence when none plays), and drops the voices that ended.
+// Allocates, frees and converts nothing.
 void mixer_mix(Mixer& mixer, float* out, std::size_t frames);
 
 // Voices queued or playing, for the main thread; ended voices are not counted.
