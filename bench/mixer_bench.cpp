@@ -25,7 +25,7 @@ void MixerPass(benchmark::State& bench) {
   std::vector<engine::DecodedSound> sounds;
   for (const engine::Asset asset : assets) sounds.push_back(engine::decode_sound(engine::asset_bytes(asset)));
 
-  platform::Mixer mixer(kChannels, kRate, kPassFrames);
+  platform::Mixer mixer(kChannels, kRate);
   // As at the opening of a game's output: the passes then mix converted copies.
   for (const engine::DecodedSound& s : sounds)
     platform::mixer_prepare(mixer, s.samples, s.channels, s.sample_rate);

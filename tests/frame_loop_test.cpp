@@ -167,7 +167,7 @@ TEST_F(FrameLoopTest, BallSoundsStartOnlyWhileSoundIsOn) {
   for (std::size_t i = 0; i < kSoundKindCount; ++i) app.sound_bank.sounds[i] = decode_sound(asset_bytes(assets[i]));
   for (bool sound_on : {false, true}) {
     app.sound_bank.output = std::make_unique<platform::AudioOutput>();
-    app.sound_bank.output->mixer = std::make_shared<platform::Mixer>(2, 48000, 512);
+    app.sound_bank.output->mixer = std::make_shared<platform::Mixer>(2, 48000);
     app.settings.sound_on = sound_on;
     app.playing = make_playing_state(app.settings, true);
     app.screen = Screen::Playing;

@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, ObstaclePlace,
 // The level-up sound goes to the output's mixer while the sound setting is on.
 TEST_F(Levels, ALevelRisePlaysItsSoundOnlyWithTheSoundOn) {
   auto output = std::make_unique<platform::AudioOutput>();
-  output->mixer = std::make_shared<platform::Mixer>(2, 48000, 512);
+  output->mixer = std::make_shared<platform::Mixer>(2, 48000);
   std::shared_ptr<platform::Mixer> mixer = output->mixer;
   bank.output = std::move(output);
   for (DecodedSound& sound : bank.sounds) {

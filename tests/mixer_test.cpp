@@ -71,7 +71,7 @@ TEST(Mixer, OneSoundInTheMixersFormatComesOutUnchanged) {
   // Pass sizes below, at and above the mixer's own pass size: the mixer cuts long passes itself.
   for (const std::size_t pass : {1u, 64u, 1000u}) {
     SCOPED_TRACE(pass);
-    Mixer mixer(2, 48000, 64);
+    Mixer mixer(2, 48000);
     const std::vector<float> sound = ramp(700, 2);
     ASSERT_TRUE(mixer_add(mixer, shared(sound), 2, 48000));
     const std::vector<float> out = mix_frames(mixer, 900, pass);
@@ -82,14 +82,14 @@ TEST(Mixer, OneSoundInTheMixersFormatComesOutUnchanged) {
 }
 
 TEST(Mixer, NothingPlayingGivesSilence) {
-  Mixer mixer(2, 48000, 128);
+  Mixer mixer(2, 48000);
   std::vector<float> out(256 * 2, 0.7f);
   mixer_mix(mixer, out.data(), 256);
   for (const float sample : out) ASSERT_EQ(sample, 0.0f);
 }
 
 TEST(Mixer, OverlappingPlaysSumAndEachStartsFromItsFirstSample) {
-  Mixer mixer(2, 48000, 256);
+  Mixer mixer(2, 48000);
   const std::vector<float> sound = ramp(1000, 2);
   const SharedSamples samples = shared(sound);
   const std::size_t offset = 240;  // the second play starts a few milliseconds later
@@ -111,7 +111,7 @@ TEST(Mixer, OverlappingPlaysSumAndEachStartsFromItsFirstSample) {
 }
 
 TEST(Mixer, SumIsClampedToTheUnitRange) {
-  Mixer mixer(1, 48000, 64);
+  Mixer mixer(1, 48000);
   const SharedSamples loud = shared({0.8f, -0.8f, 0.3f});
   ASSERT_TRUE(mixer_add(mixer, loud, 1, 48000));
   ASSERT_TRUE(mixer_add(mixer, loud, 1, 48000));
@@ -168,13 +168,13 @@ TEST(Mixer, ConvertedSoundKeepsItsDurationAndPitch) {
     const double expected_frames = static_cast<double>(frames) * c.mixer_rate / c.sound_rate;
 
     // A steady level shows where the sound starts and ends on the output.
-    Mixer steady_mixer(c.mixer_channels, c.mixer_rate, 512);
+    Mixer steady_mixer(c.mixer_channels, c.mixer_rate);
     ASSERT_TRUE(mixer_add(steady_mixer, shared(std::vector<float>(frames * c.sound_channels, 0.5f)),
                           c.sound_channels, c.sound_rate));
     const std::vector<float> steady = mix_until_silent(steady_mixer);
     EXPECT_NEAR(static_cast<double>(steady.size() / c.mixer_channels), expected_frames, 2.0);
 
-    Mixer tone_mixer(c.mixer_channels, c.mixer_rate, 512);
+    Mixer tone_mixer(c.mixer_channels, c.mixer_rate);
     ASSERT_TRUE(mixer_add(tone_mixer, shared(tone(kFrequency, c.sound_rate, frames, c.sound_channels)),
                           c.sound_channels, c.sound_rate));
     const std::vector<float> toned = mix_until_silent(tone_mixer);
@@ -214,7 +214,7 @@ TEST(Mixer, ConvertedToneHasNoJoin) {
   for (const Conversion& c : kConversions) {
     SCOPED_TRACE(describe(c));
     const auto frames = static_cast<std::size_t>(kSeconds * c.sound_rate);
-    Mixer mixer(c.mixer_channels, c.mixer_rate, 512);
+    Mixer mixer(c.mixer_channels, c.mixer_rate);
     ASSERT_TRUE(mixer_add(mixer, shared(tone(kFrequency, c.sound_rate, frames, c.sound_channels)),
                           c.sound_channels, c.sound_rate));
     const std::vector<float> out = mix_until_silent(mixer);
@@ -256,11 +256,11 @@ TEST(Mixer, ConvertedToneHasNoJoin) {
 // no copy at all.
 TEST(Mixer, PlaysOfAPreparedSoundShareOneConvertedCopy) {
   const SharedSamples miss = shared(ramp(5000, 1));
-  Mixer unprepared(2, 48000, 512);
+  Mixer unprepared(2, 48000);
   ASSERT_TRUE(mixer_add(unprepared, miss, 1, 76194));
   const std::vector<float> converted_on_the_spot = mix_until_silent(unprepared);
 
-  Mixer mixer(2, 48000, 512);
+  Mixer mixer(2, 48000);
   ASSERT_TRUE(mixer_prepare(mixer, miss, 1, 76194));
   ASSERT_TRUE(mixer_prepare(mixer, miss, 1, 76194));  // once is enough
   ASSERT_EQ(mixer.prepared.size(), 1u);
@@ -284,7 +284,7 @@ TEST(Mixer, PlaysOfAPreparedSoundShareOneConvertedCopy) {
 }
 
 TEST(Mixer, MonoSoundOnStereoOutputPlaysOnBothSides) {
-  Mixer mixer(2, 48000, 512);
+  Mixer mixer(2, 48000);
   ASSERT_TRUE(mixer_add(mixer, shared(tone(440.0, 76194, 20000, 1)), 1, 76194));
   const std::vector<float> out = mix_until_silent(mixer);
   ASSERT_FALSE(out.empty());
@@ -292,7 +292,7 @@ TEST(Mixer, MonoSoundOnStereoOutputPlaysOnBothSides) {
 }
 
 TEST(Mixer, EndedVoicesAreRemovedWhileOthersPlayOn) {
-  Mixer mixer(2, 48000, 256);
+  Mixer mixer(2, 48000);
   const SharedSamples short_sound = shared(ramp(300, 2));
   const SharedSamples long_sound = shared(ramp(3000, 2));
   ASSERT_TRUE(mixer_add(mixer, short_sound, 2, 48000));
@@ -316,7 +316,7 @@ TEST(Mixer, EmptyAndOneFrameSoundsEndAtOnce) {
   const std::pair<std::size_t, std::uint32_t> cases[] = {{0, 48000}, {0, 76194}, {1, 76194}, {1, 8000}};
   for (const auto& [frames, rate] : cases) {
     SCOPED_TRACE(testing::Message() << frames << " frames at " << rate << " Hz");
-    Mixer mixer(2, 48000, 64);
+    Mixer mixer(2, 48000);
     ASSERT_TRUE(mixer_add(mixer, shared(std::vector<float>(frames, 0.5f)), 1, rate));
     std::vector<float> out(64 * 2);
     mixer_mix(mixer, out.data(), 64);
@@ -325,7 +325,7 @@ TEST(Mixer, EmptyAndOneFrameSoundsEndAtOnce) {
 }
 
 TEST(Mixer, RejectsWhatNoConverterCanTake) {
-  Mixer mixer(2, 48000, 64);
+  Mixer mixer(2, 48000);
   EXPECT_FALSE(mixer_add(mixer, nullptr, 2, 48000));
   EXPECT_FALSE(mixer_add(mixer, shared(ramp(10, 1)), 0, 48000));
   EXPECT_FALSE(mixer_add(mixer, shared(ramp(10, 1)), 1, 0));
@@ -335,7 +335,7 @@ TEST(Mixer, RejectsWhatNoConverterCanTake) {
 // The audio thread mixes while the main thread keeps adding: every play is heard to its end and
 // no voice is lost or freed twice between the two threads.
 TEST(Mixer, PlaysQueuedWhileAnotherThreadMixes) {
-  Mixer mixer(2, 48000, 128);
+  Mixer mixer(2, 48000);
   const SharedSamples sound = shared(ramp(200, 2));
   std::atomic<bool> adding{true};
   std::thread audio([&] {

@@ -325,7 +325,7 @@ SoundBank bank_with(std::initializer_list<std::vector<float>> per_kind, std::uin
 // An output with a mixer and no device: what play_sound hands over can be mixed by hand.
 std::unique_ptr<platform::AudioOutput> deviceless_output(std::uint16_t channels, std::uint32_t rate) {
   auto output = std::make_unique<platform::AudioOutput>();
-  output->mixer = std::make_shared<platform::Mixer>(channels, rate, 64);
+  output->mixer = std::make_shared<platform::Mixer>(channels, rate);
   return output;
 }
 

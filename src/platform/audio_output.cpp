@@ -59,7 +59,7 @@ std::variant<std::unique_ptr<AudioOutput>, std::string> open_default_audio_outpu
   }
   output->stream.device = device;
   output->mixer =
-      std::make_shared<Mixer>(given.channels, static_cast<std::uint32_t>(given.freq), given.samples);
+      std::make_shared<Mixer>(given.channels, static_cast<std::uint32_t>(given.freq));
   output->stream.mixer = output->mixer;
   // The device opens paused, so the callback cannot run before the mixer is in place.
   SDL_PauseAudioDevice(device, 0);

@@ -58,7 +58,7 @@ bool playable(const SharedSamples& samples, std::uint16_t channels, std::uint32_
 
 }  // namespace
 
-Mixer::Mixer(std::uint16_t channels, std::uint32_t sample_rate, std::size_t /*frames_per_pass*/)
+Mixer::Mixer(std::uint16_t channels, std::uint32_t sample_rate)
     : channels(std::max<std::uint16_t>(channels, 1)), sample_rate(std::max<std::uint32_t>(sample_rate, 1)) {}
 
 bool mixer_prepare(Mixer& mixer, SharedSamples samples, std::uint16_t channels, std::uint32_t sample_rate) {

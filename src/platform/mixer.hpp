@@ -31,10 +31,8 @@ struct PreparedSound {
 };
 
 struct Mixer {
-  // `frames_per_pass`, the device's buffer length, is no longer needed: with every voice already
-  // in the mixer's format a pass of any length is one plain sum. Kept so that callers stay as
-  // they are.
-  Mixer(std::uint16_t channels, std::uint32_t sample_rate, std::size_t frames_per_pass);
+  // With every voice already in the mixer's format, a pass of any length is one plain sum.
+  Mixer(std::uint16_t channels, std::uint32_t sample_rate);
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;
 
