@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/log.hpp"
 #include "support/online_test_env.hpp"
 #include "support/tls_test_server.hpp"
 
@@ -253,6 +254,22 @@ TEST_F(HttpsClientTest, GoesThroughTheProxyOfTheEnvironment) {
   const HttpsResult got = https_request(request_to("https://127.0.0.2:9/logiciels/versions.json"));
   EXPECT_TRUE(std::holds_alternative<HttpsFailure>(got));
   EXPECT_THAT(proxy.received(), HasSubstr("CONNECT 127.0.0.2:9 HTTP/1.1"));
+}
+
+TEST_F(HttpsClientTest, PeerTextInADescriptionIsWrittenVisibly) {
+  // Without a subject alternative name, curl names the certificate's common name when it does
+  // not match the host.
+  testing::ServerCertificateOptions options;
+  options.subject_alt_name.clear();
+  options.common_name = "faux\n\x1b[31mFAUX\x1b[0m\u009b";
+  TlsTestServer server(
+      testing::issue_server_certificate(pki_->authority, options), [](httplib::SSLServer& s) {
+        s.Get("/",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "text/plain"); });
+      });
+  const std::string description = failure_of(https_request(request_to(server.url("/"))));
+  EXPECT_THAT(description, HasSubstr("faux\\u000a\\u001b[31mFAUX\\u001b[0m\\u009b"));
+  EXPECT_EQ(description, visible_text(description));
 }
 
 TEST(HttpsReplyText, OnlyValidUtf8IsText) {

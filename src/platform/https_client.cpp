@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/log.hpp"
 #include "platform/unicode_text.hpp"
 
 namespace quorvane::platform {
@@ -41,14 +42,6 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   }
   transfer.body.append(data, bytes);
   return bytes;
-}
-
-// Descriptions end up on one standard-error line, and parts of them may come from the peer.
-std::string one_line(std::string text) {
-  std::replace_if(
-      text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; },
-      ' ');
-  return text;
 }
 
 std::string too_long_description(std::size_t limit) {
@@ -131,7 +124,8 @@ HttpsResult https_request(const HttpsRequest& request) {
   }
   if (code != CURLE_OK) {
     std::string description = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);
-    return HttpsFailure{one_line(std::move(description))};
+    // Parts of curl's descriptions come from the peer (a certificate's name, for one).
+    return HttpsFailure{visible_text(description)};
   }
   return HttpsReply{status, std::move(transfer.body)};
 }
