@@ -8,7 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/log.hpp"
 #include "support/online_test_env.hpp"
+#include "support/scripted_tls_peer.hpp"
 #include "support/tls_test_server.hpp"
 
 namespace quorvane::platform {
@@ -254,6 +256,134 @@ TEST_F(HttpsClientTest, GoesThroughTheProxyOfTheEnvironment) {
   EXPECT_TRUE(std::holds_alternative<HttpsFailure>(got));
   EXPECT_THAT(proxy.received(), HasSubstr("CONNECT 127.0.0.2:9 HTTP/1.1"));
 }
+
+TEST_F(HttpsClientTest, StatusOnlyRequestThroughAProxyEndsAtTheReplysHeadNotTheProxys) {
+  std::atomic<int> posts{0};
+  TlsTestServer server(pki_->server, [&](httplib::SSLServer& s) {
+    s.Post("/form", [&](const httplib::Request&, httplib::Response& res) {
+      ++posts;
+      res.status = 201;
+    });
+  });
+  testing::TunnellingProxy proxy;
+  testing::ScopedEnvironment via("https_proxy", "http://127.0.0.1:" + std::to_string(proxy.port()));
+  testing::ScopedEnvironment bypass("no_proxy", std::nullopt);
+  testing::ScopedEnvironment bypass_upper("NO_PROXY", std::nullopt);
+  HttpsRequest request = request_to(server.url("/form"));
+  request.method = HttpMethod::Post;
+  request.body = "{}";
+  request.status_only = true;
+  const HttpsResult got = https_request(request);
+  ASSERT_TRUE(std::holds_alternative<HttpsReply>(got)) << failure_of(got);
+  EXPECT_EQ(std::get<HttpsReply>(got).status, 201);
+  EXPECT_EQ(posts, 1);
+  EXPECT_THAT(proxy.connect_head(), HasSubstr("CONNECT 127.0.0.1:" + std::to_string(server.port())));
+}
+
+TEST_F(HttpsClientTest, PeerTextInADescriptionIsWrittenVisibly) {
+  // Without a subject alternative name, curl names the certificate's common name when it does
+  // not match the host.
+  testing::ServerCertificateOptions options;
+  options.subject_alt_name.clear();
+  options.common_name = "faux\n\x1b[31mFAUX\x1b[0m\u009b";
+  TlsTestServer server(
+      testing::issue_server_certificate(pki_->authority, options), [](httplib::SSLServer& s) {
+        s.Get("/",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "text/plain"); });
+      });
+  const std::string description = failure_of(https_request(request_to(server.url("/"))));
+  EXPECT_THAT(description, HasSubstr("faux\\u000a\\u001b[31mFAUX\\u001b[0m\\u009b"));
+  EXPECT_EQ(description, visible_text(description));
+}
+
+TEST_F(HttpsClientTest, StatusOnlyRequestFollowsRedirectsToTheFinalStatus) {
+  TlsTestServer server(pki_->server, [](httplib::SSLServer& s) {
+    s.Post("/moved", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 307;
+      res.set_header("Location", "/here");
+    });
+    s.Post("/here", [](const httplib::Request&, httplib::Response& res) { res.status = 201; });
+  });
+  HttpsRequest request = request_to(server.url("/moved"));
+  request.method = HttpMethod::Post;
+  request.status_only = true;
+  const HttpsResult got = https_request(request);
+  ASSERT_TRUE(std::holds_alternative<HttpsReply>(got)) << failure_of(got);
+  EXPECT_EQ(std::get<HttpsReply>(got).status, 201);
+}
+
+// A peer that answers with a head and then misbehaves, and what a request then comes to.
+struct MisbehavingPeerCase {
+  const char* name;
+  std::string head;
+  testing::AfterHead after;
+  bool status_only;
+  long status;                // the reply's, or 0 for a failure
+  const char* failure_names;  // part of the failure's description
+};
+
+void PrintTo(const MisbehavingPeerCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const std::string OK_HEAD = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nmerci";
+
+class MisbehavingPeer : public ::testing::TestWithParam<MisbehavingPeerCase> {
+ protected:
+  static void SetUpTestSuite() { pki_ = new TestPki(); }
+  static void TearDownTestSuite() {
+    delete pki_;
+    pki_ = nullptr;
+  }
+
+  static TestPki* pki_;
+  testing::NoProxyEnvironment no_proxy_;
+};
+
+TestPki* MisbehavingPeer::pki_ = nullptr;
+
+TEST_P(MisbehavingPeer, RequestEndsAsItShould) {
+  const MisbehavingPeerCase& c = GetParam();
+  testing::ScriptedTlsPeer peer(pki_->server, c.head, c.after);
+  HttpsRequest request;
+  request.method = HttpMethod::Post;
+  request.url = peer.url("/");
+  request.body = "{}";
+  request.ca_file = pki_->ca_file;
+  request.status_only = c.status_only;
+  // Long enough that only a head that never comes, or a body that never ends, runs into it.
+  const bool waits_for_ever = c.head.empty() || (!c.status_only && c.after == testing::AfterHead::Drip);
+  request.timeout = waits_for_ever ? std::chrono::milliseconds(300) : std::chrono::seconds(10);
+  const HttpsResult got = https_request(request);
+  if (c.status != 0) {
+    ASSERT_TRUE(std::holds_alternative<HttpsReply>(got)) << failure_of(got);
+    EXPECT_EQ(std::get<HttpsReply>(got).status, c.status);
+    EXPECT_EQ(std::get<HttpsReply>(got).body, "");
+  } else {
+    EXPECT_THAT(failure_of(got), HasSubstr(c.failure_names));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, MisbehavingPeer,
+    ::testing::Values(
+        MisbehavingPeerCase{"StatusOnlyOkWithADrippingBody", OK_HEAD, testing::AfterHead::Drip, true, 200,
+                            ""},
+        MisbehavingPeerCase{"StatusOnlyOkThenAReset", OK_HEAD, testing::AfterHead::Reset, true, 200, ""},
+        MisbehavingPeerCase{"StatusOnlyOkAfterAnInformationalHead",
+                            "HTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n" + OK_HEAD,
+                            testing::AfterHead::Drip, true, 200, ""},
+        MisbehavingPeerCase{"StatusOnlyRedirectWithoutAddress",
+                            "HTTP/1.1 302 Found\r\nContent-Length: 100000\r\n\r\n", testing::AfterHead::Drip,
+                            true, 302, ""},
+        MisbehavingPeerCase{"StatusOnlyServerErrorWithADrippingBody",
+                            "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 100000\r\n\r\nerreu",
+                            testing::AfterHead::Drip, true, 0, "statut HTTP 500"},
+        MisbehavingPeerCase{"StatusOnlyHeadNeverComes", "", testing::AfterHead::Stall, true, 0, "timed out"},
+        MisbehavingPeerCase{"WholeBodyOkWithADrippingBody", OK_HEAD, testing::AfterHead::Drip, false, 0,
+                            "timed out"},
+        MisbehavingPeerCase{"WholeBodyOkThenAReset", OK_HEAD, testing::AfterHead::Reset, false, 0, "reset"}),
+    [](const ::testing::TestParamInfo<MisbehavingPeerCase>& info) { return std::string(info.param.name); });
 
 TEST(HttpsReplyText, OnlyValidUtf8IsText) {
   struct Case {

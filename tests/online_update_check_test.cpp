@@ -386,6 +386,16 @@ TEST_F(UpdateCheckTest, ConnectionFailuresPrintTheFirstLine) {
   }
 }
 
+TEST_F(UpdateCheckTest, PeerTextsCannotBreakTheLineOrCommandTheTerminal) {
+  // Line ends and NEL are white space around a version, so this one still reads as newer.
+  serve(entry(R"(" 0.19.0\r\n\u0085")", R"("https://dl.test/q\n\u001b[31mFAUX\u001b[0m\u009b2J")"));
+  expect_outcome(check(),
+                 "mise à jour disponible :  0.19.0\\u000d\\u000a\\u0085 "
+                 "(https://dl.test/q\\u000a\\u001b[31mFAUX\\u001b[0m\\u009b2J)\n",
+                 // The notice gets the texts as they came.
+                 UpdateInfo{" 0.19.0\r\n\u0085", "https://dl.test/q\n\x1b[31mFAUX\x1b[0m\u009b2J"});
+}
+
 TEST_F(UpdateCheckTest, AWindowClosedBeforeTheSendStillGetsTheLine) {
   serve(entry("\"0.19.0\""));
   auto [sender, receiver] = make_update_channel();

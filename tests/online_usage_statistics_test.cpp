@@ -8,6 +8,7 @@
 #include "online/usage_statistics.hpp"
 #include "platform/digest.hpp"
 #include "support/online_test_env.hpp"
+#include "support/scripted_tls_peer.hpp"
 #include "support/tls_test_server.hpp"
 
 namespace quorvane::online {
@@ -261,6 +262,62 @@ TEST_F(SendUsageStatisticsTest, UnreachableServerGivesTheLine) {
   EXPECT_THAT(send(unreachable), StartsWith("statistique d'usage ignorée : "));
   EXPECT_TRUE(received_.empty());
 }
+
+// What the statistics server does after the record is in, and what that writes.
+struct StatisticsReplyCase {
+  const char* name;
+  std::string head;  // empty: none ever comes
+  testing::AfterHead after;
+  ::testing::Matcher<const std::string&> standard_error;
+};
+
+void PrintTo(const StatisticsReplyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class StatisticsReply : public ::testing::TestWithParam<StatisticsReplyCase> {
+ protected:
+  static void SetUpTestSuite() { pki_ = new testing::TestPki(); }
+  static void TearDownTestSuite() {
+    delete pki_;
+    pki_ = nullptr;
+  }
+
+  static testing::TestPki* pki_;
+  testing::NoProxyEnvironment no_proxy_;
+  ScratchFolder folder_;
+  ScopedEnvironment path_{"PATH", folder_.path().string()};  // no "reg" here
+};
+
+testing::TestPki* StatisticsReply::pki_ = nullptr;
+
+TEST_P(StatisticsReply, OnlyAnErrorStatusOrNoStatusGivesTheLine) {
+  const StatisticsReplyCase& c = GetParam();
+  testing::ScriptedTlsPeer peer(pki_->server, c.head, c.after);
+  // Only a head that never comes waits for the time-out, so that one may be short.
+  const UsageStatisticsSettings settings{{peer.url(std::string(USAGE_PATH)), pki_->ca_file,
+                                          c.head.empty() ? std::chrono::milliseconds(300) : HTTP_TIMEOUT},
+                                         folder_.write("machine-id", GUID)};
+  ::testing::internal::CaptureStderr();
+  send_usage_statistics(settings);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), c.standard_error);
+}
+
+const std::string OK_HEAD = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nmerci";
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, StatisticsReply,
+    ::testing::Values(
+        StatisticsReplyCase{"OkWithADrippingBody", OK_HEAD, testing::AfterHead::Drip, ::testing::IsEmpty()},
+        StatisticsReplyCase{"OkThenAReset", OK_HEAD, testing::AfterHead::Reset, ::testing::IsEmpty()},
+        StatisticsReplyCase{"ServerErrorWithADrippingBody",
+                            "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 100000\r\n\r\nerreu",
+                            testing::AfterHead::Drip,
+                            ::testing::Eq("statistique d'usage ignorée : statut HTTP 500\n")},
+        StatisticsReplyCase{
+            "HeadNeverComes", "", testing::AfterHead::Stall,
+            ::testing::MatchesRegex("statistique d'usage ignorée : [^\n]*timed out[^\n]*\n")}),
+    [](const ::testing::TestParamInfo<StatisticsReplyCase>& info) { return std::string(info.param.name); });
 
 TEST(UsageStatisticsDefaults, RecordGoesToTheBuildHost) {
   const UsageStatisticsSettings defaults;

@@ -108,7 +108,8 @@ void send_usage_statistics(const UsageStatisticsSettings& settings) {
   request.timeout = settings.endpoint.timeout;
   request.ca_file = settings.endpoint.ca_file;
   request.headers = {"Content-Type: application/json"};
-  request.keep_body = false;  // the reply is never looked at
+  // A status below 400 is the whole answer: what the body then does is no failure of ours.
+  request.status_only = true;
   request.body = usage_report_body(make_usage_report(workstation_fingerprint(*id)));
   const platform::HttpsResult result = platform::https_request(request);
   if (const auto* failure = std::get_if<platform::HttpsFailure>(&result)) {

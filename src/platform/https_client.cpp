@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
+#include "platform/log.hpp"
 #include "platform/unicode_text.hpp"
 
 namespace quorvane::platform {
@@ -22,8 +24,9 @@ struct Transfer {
   CURL* easy = nullptr;
   std::string body;
   std::size_t limit = 0;
-  bool keep = true;
   bool too_long = false;
+  bool location_seen = false;  // in the head being read
+  bool head_done = false;      // a status-only transfer stopped at its final head
 };
 
 // Stops the transfer as soon as an error status is known or the body outgrows its limit, so
@@ -34,7 +37,6 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   long status = 0;
   curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
   if (is_error_status(status)) return bytes == 0 ? 1 : 0;
-  if (!transfer.keep) return bytes;
   if (bytes > transfer.limit - transfer.body.size()) {
     transfer.too_long = true;
     return bytes == 0 ? 1 : 0;
@@ -43,12 +45,34 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return bytes;
 }
 
-// Descriptions end up on one standard-error line, and parts of them may come from the peer.
-std::string one_line(std::string text) {
-  std::replace_if(
-      text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; },
-      ' ');
-  return text;
+bool starts_with_ascii_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// For a status-only request: stops the transfer at the empty line that ends the final head.
+// Informational heads come before it, and so does the head of a redirect that curl is about to
+// follow.
+std::size_t on_head_line(char* data, std::size_t size, std::size_t count, void* user) {
+  Transfer& transfer = *static_cast<Transfer*>(user);
+  const std::size_t bytes = size * count;
+  const std::string_view line(data, bytes);
+  if (line != "\r\n" && line != "\n") {
+    if (starts_with_ascii_case(line, "location:")) transfer.location_seen = true;
+    return bytes;
+  }
+  long status = 0;
+  curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+  const bool followed = status >= 300 && status <= 399 && transfer.location_seen;
+  transfer.location_seen = false;
+  if (status < 200 || followed) return bytes;
+  transfer.head_done = true;
+  return 0;
 }
 
 std::string too_long_description(std::size_t limit) {
@@ -85,7 +109,6 @@ HttpsResult https_request(const HttpsRequest& request) {
   Transfer transfer;
   transfer.easy = h;
   transfer.limit = request.body_limit;
-  transfer.keep = request.keep_body;
   char error_buffer[CURL_ERROR_SIZE] = {};
   // curl reads a time-out of zero as "none".
   const long timeout_ms = std::max<long>(1, static_cast<long>(request.timeout.count()));
@@ -108,11 +131,18 @@ HttpsResult https_request(const HttpsRequest& request) {
     curl_easy_setopt(h, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
 #endif
   }
-  if (request.keep_body) {
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.body_limit));
-  }
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  if (request.status_only) {
+    // The body is never read, so its declared length is no concern.
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_head_line);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    // A proxy's answer to CONNECT is a head too, but not the reply's (curl gives it no status,
+    // which would also let it pass as not final).
+    curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  } else {
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.body_limit));
+  }
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
   if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   if (request.method == HttpMethod::Post) {
@@ -126,12 +156,14 @@ HttpsResult https_request(const HttpsRequest& request) {
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
 
   if (is_error_status(status)) return HttpsFailure{"statut HTTP " + std::to_string(status)};
+  if (transfer.head_done) return HttpsReply{status, {}};
   if (transfer.too_long || code == CURLE_FILESIZE_EXCEEDED) {
     return HttpsFailure{too_long_description(request.body_limit)};
   }
   if (code != CURLE_OK) {
     std::string description = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);
-    return HttpsFailure{one_line(std::move(description))};
+    // Parts of curl's descriptions come from the peer (a certificate's name, for one).
+    return HttpsFailure{visible_text(description)};
   }
   return HttpsReply{status, std::move(transfer.body)};
 }

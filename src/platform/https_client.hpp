@@ -21,12 +21,14 @@ struct HttpsRequest {
   std::chrono::milliseconds timeout{5000};    // end to end, up to the last byte of the body
   std::string ca_file;                        // tests only: trust this PEM file instead of the system's roots
   std::size_t body_limit = HTTPS_BODY_LIMIT;  // a longer reply body is a failure
-  bool keep_body = true;                      // false: the body is read and thrown away, unlimited
+  // The transfer ends as soon as the final reply's head is in: the body is never read, so
+  // whatever it does (drip, break off) cannot turn a good status into a failure.
+  bool status_only = false;
 };
 
 struct HttpsReply {
   long status = 0;
-  std::string body;  // the raw bytes
+  std::string body;  // the raw bytes; empty for a status-only request
 };
 
 struct HttpsFailure {

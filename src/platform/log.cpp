@@ -2,12 +2,47 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+
+#include "platform/unicode_text.hpp"
 
 namespace quorvane::platform {
 
+namespace {
+
+constexpr char HEX[] = "0123456789abcdef";
+
+bool is_control(char32_t c) {
+  return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
+}
+
+}  // namespace
+
+std::string visible_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const Utf8Sequence sequence = decode_utf8_sequence(text);
+    if (!sequence.valid) {
+      for (std::size_t i = 0; i < sequence.length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        out += "\\x";
+        out += HEX[byte >> 4];
+        out += HEX[byte & 0x0F];
+      }
+    } else if (is_control(sequence.code_point)) {
+      out += "\\u00";
+      out += HEX[sequence.code_point >> 4];
+      out += HEX[sequence.code_point & 0x0F];
+    } else {
+      out.append(text.substr(0, sequence.length));
+    }
+    text.remove_prefix(sequence.length);
+  }
+  return out;
+}
+
 void write_error_line(std::string_view line) {
-  std::string whole(line);
+  std::string whole = visible_text(line);
   whole += '\n';
   // One fwrite, so that lines of concurrent threads never interleave.
   std::fwrite(whole.data(), 1, whole.size(), stderr);

@@ -5,17 +5,9 @@
 
 namespace quorvane::platform {
 
-namespace {
-
-struct Decoded {
-  char32_t code_point = 0;
-  std::size_t length = 0;  // bytes taken: the whole sequence, or the invalid prefix to replace
-  bool valid = false;
-};
-
-// Decodes one sequence at the start of bytes (not empty), following the Unicode rules for
-// well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-Decoded decode_one(std::string_view bytes) {
+// The Unicode rules for well-formed UTF-8: no overlong forms, no surrogates, nothing above
+// U+10FFFF.
+Utf8Sequence decode_utf8_sequence(std::string_view bytes) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
   const std::uint8_t lead = byte(0);
   if (lead < 0x80) return {lead, 1, true};
@@ -50,11 +42,13 @@ Decoded decode_one(std::string_view bytes) {
   return {value, length, true};
 }
 
+namespace {
+
 // Decodes the sequence that ends at the end of text, if it is a valid one.
-Decoded decode_last(std::string_view text) {
+Utf8Sequence decode_last(std::string_view text) {
   const std::size_t size = text.size();
   for (std::size_t length = 1; length <= 4 && length <= size; ++length) {
-    const Decoded d = decode_one(text.substr(size - length));
+    const Utf8Sequence d = decode_utf8_sequence(text.substr(size - length));
     if (d.valid && d.length == length) return d;
   }
   return {};
@@ -64,7 +58,7 @@ Decoded decode_last(std::string_view text) {
 
 bool is_valid_utf8(std::string_view bytes) {
   while (!bytes.empty()) {
-    const Decoded d = decode_one(bytes);
+    const Utf8Sequence d = decode_utf8_sequence(bytes);
     if (!d.valid) return false;
     bytes.remove_prefix(d.length);
   }
@@ -75,7 +69,7 @@ std::string decode_utf8_lenient(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   while (!bytes.empty()) {
-    const Decoded d = decode_one(bytes);
+    const Utf8Sequence d = decode_utf8_sequence(bytes);
     if (d.valid) {
       out.append(bytes.substr(0, d.length));
     } else {
@@ -94,12 +88,12 @@ bool is_unicode_white_space(char32_t c) {
 
 std::string_view trim_white_space(std::string_view text) {
   while (!text.empty()) {
-    const Decoded d = decode_one(text);
+    const Utf8Sequence d = decode_utf8_sequence(text);
     if (!d.valid || !is_unicode_white_space(d.code_point)) break;
     text.remove_prefix(d.length);
   }
   while (!text.empty()) {
-    const Decoded d = decode_last(text);
+    const Utf8Sequence d = decode_last(text);
     if (!d.valid || !is_unicode_white_space(d.code_point)) break;
     text.remove_suffix(d.length);
   }
@@ -111,7 +105,7 @@ std::vector<std::string_view> split_at_white_space(std::string_view text) {
   std::size_t word_start = 0;
   std::size_t i = 0;
   while (i < text.size()) {
-    const Decoded d = decode_one(text.substr(i));
+    const Utf8Sequence d = decode_utf8_sequence(text.substr(i));
     if (d.valid && is_unicode_white_space(d.code_point)) {
       if (i > word_start) words.push_back(text.substr(word_start, i - word_start));
       word_start = i + d.length;

@@ -60,7 +60,7 @@ TestCertificate issue_server_certificate(const TestCertificate& authority,
                                          const ServerCertificateOptions& options) {
   TestCertificate server;
   server.key = make_key();
-  server.certificate = new_certificate(server.key.get(), "quorvane test server", options.valid_from_seconds,
+  server.certificate = new_certificate(server.key.get(), options.common_name, options.valid_from_seconds,
                                        options.valid_until_seconds);
   X509* c = server.certificate.get();
   X509_set_issuer_name(c, X509_get_subject_name(authority.certificate.get()));
@@ -69,7 +69,9 @@ TestCertificate issue_server_certificate(const TestCertificate& authority,
   add_extension(c, context, NID_basic_constraints, "critical,CA:FALSE");
   add_extension(c, context, NID_key_usage, "critical,digitalSignature");
   add_extension(c, context, NID_ext_key_usage, "serverAuth");
-  add_extension(c, context, NID_subject_alt_name, options.subject_alt_name.c_str());
+  if (!options.subject_alt_name.empty()) {
+    add_extension(c, context, NID_subject_alt_name, options.subject_alt_name.c_str());
+  }
   add_extension(c, context, NID_authority_key_identifier, "keyid:always");
   if (X509_sign(c, authority.key.get(), EVP_sha256()) == 0) throw std::runtime_error("test signing failed");
   return server;

@@ -24,9 +24,10 @@ struct TestCertificate {
 TestCertificate make_test_authority(const std::string& common_name);
 
 struct ServerCertificateOptions {
-  std::string subject_alt_name = "IP:127.0.0.1";
-  long valid_from_seconds = -3600;  // relative to now
+  std::string subject_alt_name = "IP:127.0.0.1";  // empty: none, so clients check the common name
+  long valid_from_seconds = -3600;                // relative to now
   long valid_until_seconds = 86400;
+  std::string common_name = "quorvane test server";
 };
 
 TestCertificate issue_server_certificate(const TestCertificate& authority,

@@ -46,6 +46,9 @@ class SilentListener {
 // A port on 127.0.0.1 where nothing listens: connections are refused.
 int closed_port();
 
+// A TCP socket bound to a free port of 127.0.0.1, not listening yet.
+int bound_loopback_socket(int& port);
+
 // Accepts one connection, keeps what the peer sent up to the end of its header block, answers
 // with a fixed reply and hangs up. Stands in for an HTTP proxy.
 class OneShotTcpServer {
@@ -62,6 +65,26 @@ class OneShotTcpServer {
   int port_ = 0;
   std::string reply_;
   std::string received_;
+  std::thread thread_;
+};
+
+// An HTTP proxy for one connection: answers its CONNECT to a port of 127.0.0.1 and then carries
+// the bytes both ways until one side hangs up.
+class TunnellingProxy {
+ public:
+  TunnellingProxy();
+  ~TunnellingProxy();
+  TunnellingProxy(const TunnellingProxy&) = delete;
+  TunnellingProxy& operator=(const TunnellingProxy&) = delete;
+  int port() const { return port_; }
+  std::string connect_head();  // waits until the connection is done
+
+ private:
+  void serve();
+
+  int socket_ = -1;
+  int port_ = 0;
+  std::string head_;
   std::thread thread_;
 };
 
