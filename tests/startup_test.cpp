@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,10 @@
 
 #include "engine/assets.hpp"
 #include "screens/fonts.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace quorvane::engine {
 namespace {
@@ -38,6 +43,11 @@ class StartupTest : public ::testing::Test {
   void TearDown() override { ImGui::DestroyContext(gui_); }
 
   std::string start_and_capture_stderr() {
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitizer's report must reach the run's output even from inside the capture.
+    static const int real_stderr = dup(STDERR_FILENO);
+    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(real_stderr)));
+#endif
     ::testing::internal::CaptureStderr();
     app = create_app(ImGui::GetIO(), inputs);
     return ::testing::internal::GetCapturedStderr();
@@ -117,6 +127,10 @@ struct BoldFontCase {
   // Puts the file (or whatever the path names) at `path`.
   std::function<void(const std::filesystem::path& path, const std::vector<std::uint8_t>& font)> make;
 };
+
+void PrintTo(const BoldFontCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 using Bytes = std::vector<std::uint8_t>;
 
