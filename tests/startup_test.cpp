@@ -1,15 +1,30 @@
+#include "engine/startup.hpp"
+
 #include <gtest/gtest.h>
-
 #include <imgui.h>
+#include <imgui_internal.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include "engine/assets.hpp"
-#include "engine/startup.hpp"
 #include "screens/fonts.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace quorvane::engine {
 namespace {
@@ -28,6 +43,11 @@ class StartupTest : public ::testing::Test {
   void TearDown() override { ImGui::DestroyContext(gui_); }
 
   std::string start_and_capture_stderr() {
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitizer's report must reach the run's output even from inside the capture.
+    static const int real_stderr = dup(STDERR_FILENO);
+    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(real_stderr)));
+#endif
     ::testing::internal::CaptureStderr();
     app = create_app(ImGui::GetIO(), inputs);
     return ::testing::internal::GetCapturedStderr();
@@ -47,11 +67,14 @@ TEST_F(StartupTest, EveryOptionalFacilityDegradesWithItsOwnLine) {
   inputs.trophy = not_a_png;
   inputs.bold_font_path = "/nonexistent/segoeuib.ttf";
   const std::string err = start_and_capture_stderr();
-  EXPECT_NE(err.find("manette désactivée : impossible d'initialiser le backend (pas de manette)\n"), std::string::npos)
+  EXPECT_NE(err.find("manette désactivée : impossible d'initialiser le backend (pas de manette)\n"),
+            std::string::npos)
       << err;
   EXPECT_NE(err.find("trophées désactivés : image illisible ("), std::string::npos) << err;
-  EXPECT_NE(err.find("titres en gras désactivés : /nonexistent/segoeuib.ttf illisible (No such file or directory)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      err.find(
+          "titres en gras désactivés : /nonexistent/segoeuib.ttf illisible (No such file or directory)\n"),
+      std::string::npos)
       << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3);
   EXPECT_FALSE(app->gamepad);
@@ -77,21 +100,6 @@ TEST_F(StartupTest, ANormalStartFillsTheAppWithItsStartValues) {
   for (const DecodedSound& sound : app->sound_bank.sounds) EXPECT_NE(sound.samples, nullptr);
 }
 
-TEST_F(StartupTest, AFontFileThatIsNoFontLeavesTheTitlesPlain) {
-  const std::string path = ::testing::TempDir() + "/not_a_font.ttf";
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << std::string(4096, '\x5a');
-  }
-  inputs.bold_font_path = path;
-  const std::string err = start_and_capture_stderr();
-  EXPECT_NE(err.find("titres en gras désactivés : " + path + " illisible (police TrueType invalide)\n"),
-            std::string::npos)
-      << err;
-  EXPECT_FALSE(app->bold_titles);
-  EXPECT_NE(screens::find_font(screens::FontFamily::Proportional, 14.0f), nullptr);
-}
-
 TEST_F(StartupTest, TheUpdateCheckRunsOnItsOwnThreadWithTheSendingEnd) {
   std::atomic<bool> ran = false;
   inputs.update_check = [&ran](online::UpdateSender sender) {
@@ -105,6 +113,238 @@ TEST_F(StartupTest, TheUpdateCheckRunsOnItsOwnThreadWithTheSendingEnd) {
   ASSERT_TRUE(std::holds_alternative<online::UpdateInfo>(first));
   EXPECT_EQ(std::get<online::UpdateInfo>(first).new_version, "9.9.9");
 }
+
+// The bold font file as the system may hand it over: absent, not a file, unreadable, cut short or
+// damaged anywhere. Each case runs a whole start-up on it.
+constexpr const char* kSystemBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+enum class Outcome { Bold, Plain, Either };
+
+struct BoldFontCase {
+  std::string name;
+  Outcome outcome;
+  std::string reason;  // the expected reason of a Plain case
+  // Puts the file (or whatever the path names) at `path`.
+  std::function<void(const std::filesystem::path& path, const std::vector<std::uint8_t>& font)> make;
+};
+
+void PrintTo(const BoldFontCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes& system_bold_font() {
+  static const Bytes bytes = [] {
+    std::ifstream in(kSystemBoldFont, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }();
+  return bytes;
+}
+
+void write_file(const std::filesystem::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::uint32_t read_u32(const Bytes& b, std::size_t at) {
+  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 |
+         b[at + 3];
+}
+std::uint16_t read_u16(const Bytes& b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
+}
+
+struct Region {
+  std::size_t offset, length;
+};
+
+// The table directory and every table of a well-formed TrueType file: the places a parser follows.
+std::vector<Region> font_regions(const Bytes& font) {
+  const std::size_t tables = read_u16(font, 4);
+  std::vector<Region> regions{{0, 12 + 16 * tables}};
+  for (std::size_t i = 0; i < tables; ++i) {
+    regions.push_back({read_u32(font, 12 + 16 * i + 8), read_u32(font, 12 + 16 * i + 12)});
+  }
+  return regions;
+}
+
+// A copy with a few runs of bytes overwritten, each in a region picked at random, so that the
+// small tables every glyph depends on are hit as often as the large outline table.
+Bytes corrupted(const Bytes& font, unsigned seed) {
+  std::mt19937 random(seed);
+  const std::vector<Region> regions = font_regions(font);
+  Bytes copy = font;
+  const int runs = std::uniform_int_distribution<int>(1, 6)(random);
+  for (int r = 0; r < runs; ++r) {
+    const Region region = regions[std::uniform_int_distribution<std::size_t>(0, regions.size() - 1)(random)];
+    const std::size_t start =
+        region.offset + std::uniform_int_distribution<std::size_t>(0, region.length - 1)(random);
+    const std::size_t length = std::uniform_int_distribution<std::size_t>(1, 4)(random);
+    for (std::size_t i = start; i < std::min(start + length, copy.size()); ++i) {
+      copy[i] = static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 255)(random));
+    }
+  }
+  return copy;
+}
+
+// Every Unicode map of the cmap table pointed at its Mac Roman one: a well-formed font whose
+// Unicode map reaches no further than U+00FF, so it lacks Œ and œ.
+Bytes with_mac_roman_map_only(const Bytes& font) {
+  Bytes copy = font;
+  std::size_t cmap = 0;
+  for (std::size_t i = 0; i < read_u16(font, 4); ++i) {
+    if (std::memcmp(&font[12 + 16 * i], "cmap", 4) == 0) cmap = read_u32(font, 12 + 16 * i + 8);
+  }
+  const std::size_t maps = read_u16(font, cmap + 2);
+  std::uint32_t mac_roman = 0;
+  for (std::size_t i = 0; i < maps; ++i) {
+    const std::size_t record = cmap + 4 + 8 * i;
+    if (read_u16(font, record) == 1 && read_u16(font, record + 2) == 0)
+      mac_roman = read_u32(font, record + 4);
+  }
+  for (std::size_t i = 0; i < maps; ++i) {
+    const std::size_t record = cmap + 4 + 8 * i + 4;
+    for (int b = 0; b < 4; ++b) copy[record + b] = static_cast<std::uint8_t>(mac_roman >> (24 - 8 * b));
+  }
+  return copy;
+}
+
+std::vector<BoldFontCase> bold_font_cases() {
+  const auto copy_of = [](std::function<Bytes(const Bytes&)> change) {
+    return [change](const std::filesystem::path& path, const Bytes& font) { write_file(path, change(font)); };
+  };
+  const auto contents = [](Bytes bytes) {
+    return [bytes](const std::filesystem::path& path, const Bytes&) { write_file(path, bytes); };
+  };
+  std::vector<BoldFontCase> cases = {
+      {"missing", Outcome::Plain, "No such file or directory", [](const auto&, const auto&) {}},
+      {"folder", Outcome::Plain, "Is a directory",
+       [](const std::filesystem::path& path, const Bytes&) { std::filesystem::create_directory(path); }},
+      {"no_read_permission", Outcome::Plain, "Permission denied",
+       [](const std::filesystem::path& path, const Bytes& font) {
+         write_file(path, font);
+         std::filesystem::permissions(path, std::filesystem::perms::none);
+       }},
+      {"endless_device", Outcome::Plain, "File too large",
+       [](const std::filesystem::path& path, const Bytes&) {
+         std::filesystem::create_symlink("/dev/zero", path);
+       }},
+      {"empty", Outcome::Plain, "police TrueType invalide", contents({})},
+      {"eleven_bytes", Outcome::Plain, "police TrueType invalide",
+       copy_of([](const Bytes& font) { return Bytes(font.begin(), font.begin() + 11); })},
+      {"not_a_font", Outcome::Plain, "police TrueType invalide", contents(Bytes(4096, 'Z'))},
+      {"text_file", Outcome::Plain, "police TrueType invalide",
+       contents(Bytes{'t', 'i', 't', 'r', 'e', 's', ' ', 'e', 'n', ' ', 'g', 'r', 'a', 's', '\n'})},
+      {"unicode_map_without_oe", Outcome::Plain, "caractère absent de la police",
+       copy_of(with_mac_roman_map_only)},
+      {"system_bold_font", Outcome::Bold, "", copy_of([](const Bytes& font) { return font; })},
+  };
+  const std::size_t size = system_bold_font().size();
+  std::set<std::size_t> lengths = {300, 2000, 45000, 50000, 300000, 575000, 600000, 640000, 700000};
+  for (std::size_t k = 1; k < 64; ++k) lengths.insert(size * k / 64);
+  for (std::size_t length : lengths) {
+    if (length >= size) continue;
+    cases.push_back(
+        {"prefix_" + std::to_string(length), Outcome::Either, "", copy_of([length](const Bytes& font) {
+           return Bytes(font.begin(), font.begin() + static_cast<std::ptrdiff_t>(length));
+         })});
+  }
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    cases.push_back({"corrupt_seed_" + std::to_string(seed), Outcome::Either, "",
+                     copy_of([seed](const Bytes& font) { return corrupted(font, seed); })});
+  }
+  return cases;
+}
+
+// Every character of the bold titles, as the screens write them.
+const char* const kBoldTitles[] = {"Vergence horizontale (Δ) — divergence ↔ convergence",
+                                   "Vergence verticale (Δ)",
+                                   "Rotation, cyclophorie (°)",
+                                   "Affichage",
+                                   "Balle",
+                                   "Raquette",
+                                   "Soutenir le projet",
+                                   "Objectif",
+                                   "Modes de jeu",
+                                   "Commandes",
+                                   "RGPD"};
+
+class BoldFontStartupTest : public StartupTest, public ::testing::WithParamInterface<BoldFontCase> {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    // The shortest sound in every slot: the sounds are not what these cases are about.
+    const std::span<const std::uint8_t> shortest = asset_bytes(Asset::WallBounce);
+    inputs.sounds = {shortest, shortest, shortest, shortest};
+  }
+  static void SetUpTestSuite() {
+    std::string pattern = ::testing::TempDir() + "/quorvane-bold-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
+
+  static std::filesystem::path folder_;
+};
+std::filesystem::path BoldFontStartupTest::folder_;
+
+TEST_P(BoldFontStartupTest, StartsWithBoldTitlesOrPlainOnesAndItsLine) {
+  const BoldFontCase& c = GetParam();
+  if (c.name == "no_read_permission" && geteuid() == 0) GTEST_SKIP() << "permissions do not bind this user";
+  ASSERT_GT(system_bold_font().size(), 1024u) << kSystemBoldFont;
+  const std::filesystem::path path = folder_ / (c.name + ".ttf");
+  c.make(path, system_bold_font());
+  std::error_code ignored;
+  const std::uintmax_t file_size = std::filesystem::file_size(path, ignored);
+  inputs.bold_font_path = path.string();
+  const std::string err = start_and_capture_stderr();
+  std::filesystem::remove_all(path, ignored);
+
+  const std::string gamepad_line =
+      "manette désactivée : impossible d'initialiser le backend (pas de manette)\n";
+  const auto line = [&](const std::string& reason) {
+    return gamepad_line + "titres en gras désactivés : " + path.string() + " illisible (" + reason + ")\n";
+  };
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  ASSERT_TRUE(atlas.IsBuilt());
+  if (app->bold_titles) {
+    EXPECT_NE(c.outcome, Outcome::Plain);
+    EXPECT_EQ(err, gamepad_line);
+    for (float size : {screens::DEFAULT_FONT_SIZE, screens::TITLE_FONT_SIZE}) {
+      const ImFont* font = screens::find_font(screens::FontFamily::TitreGras, size);
+      ASSERT_NE(font, nullptr) << size;
+      // The family's first face is the file's.
+      EXPECT_EQ(static_cast<std::uintmax_t>(font->ConfigData->FontDataSize), file_size);
+      for (const char* title : kBoldTitles) {
+        for (const char* p = title; *p != '\0';) {
+          unsigned int ch = 0;
+          p += ImTextCharFromUtf8(&ch, p, nullptr);
+          EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(ch)), nullptr) << "U+" << std::hex << ch;
+        }
+      }
+    }
+  } else {
+    EXPECT_NE(c.outcome, Outcome::Bold);
+    if (c.outcome == Outcome::Plain) {
+      EXPECT_EQ(err, line(c.reason));
+    } else {
+      EXPECT_TRUE(err == line("police TrueType invalide") || err == line("caractère absent de la police"))
+          << err;
+    }
+    EXPECT_EQ(screens::find_font(screens::FontFamily::TitreGras, screens::DEFAULT_FONT_SIZE), nullptr);
+    // Nothing of the file reached the atlas: every font in it is the embedded one.
+    const std::span<const std::uint8_t> ui_font = asset_bytes(Asset::UiFont);
+    for (const ImFontConfig& config : atlas.ConfigData) {
+      ASSERT_EQ(config.FontDataSize, static_cast<int>(ui_font.size())) << config.Name;
+      EXPECT_EQ(std::memcmp(config.FontData, ui_font.data(), ui_font.size()), 0) << config.Name;
+    }
+  }
+  EXPECT_NE(screens::find_font(screens::FontFamily::Proportional, screens::DEFAULT_FONT_SIZE), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BoldFontStartupTest, ::testing::ValuesIn(bold_font_cases()),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(StartupDeathTest, ABrokenIconStops) {
   const std::uint8_t broken[] = {0, 0, 1, 0, 1, 0};

@@ -1,9 +1,8 @@
 #include "engine/startup.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -11,7 +10,6 @@
 #include "build_settings.hpp"
 #include "engine/assets.hpp"
 #include "online/update_check.hpp"
-#include "platform/font_check.hpp"
 #include "platform/image.hpp"
 #include "platform/log.hpp"
 #include "screens/fonts.hpp"
@@ -25,16 +23,40 @@ struct FileRead {
   std::string error;  // empty on success
 };
 
+// Larger than any font the titles could come from; a path naming an endless device or a huge file
+// is refused before it exhausts memory.
+constexpr std::size_t kMaxFontFileBytes = 64u << 20;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Read with the C library, which reports every failure through errno: the C++ stream buffer throws
+// from inside its iterators on a read error (a folder, for one) instead.
 FileRead read_whole_file(const std::string& path) {
   FileRead result;
   errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
     result.error = std::strerror(errno != 0 ? errno : ENOENT);
     return result;
   }
-  result.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) result.error = std::strerror(errno != 0 ? errno : EIO);
+  constexpr std::size_t kChunk = 1 << 16;
+  for (;;) {
+    const std::size_t held = result.bytes.size();
+    result.bytes.resize(held + kChunk);
+    errno = 0;
+    const std::size_t got = std::fread(result.bytes.data() + held, 1, kChunk, file.get());
+    result.bytes.resize(held + got);
+    if (result.bytes.size() > kMaxFontFileBytes) {
+      result.error = std::strerror(EFBIG);
+      break;
+    }
+    if (got == kChunk) continue;
+    if (std::ferror(file.get())) result.error = std::strerror(errno != 0 ? errno : EIO);
+    break;
+  }
+  if (!result.error.empty()) result.bytes.clear();
   return result;
 }
 
@@ -68,7 +90,8 @@ std::string application_name() {
 std::unique_ptr<App> create_app(ImGuiIO& io, const StartupInputs& inputs) {
   auto app = std::make_unique<App>();
 
-  for (std::size_t i = 0; i < kSoundKindCount; ++i) app->sound_bank.sounds[i] = decode_sound(inputs.sounds[i]);
+  for (std::size_t i = 0; i < kSoundKindCount; ++i)
+    app->sound_bank.sounds[i] = decode_sound(inputs.sounds[i]);
 
   auto gamepad = inputs.open_gamepad();
   if (auto* service = std::get_if<std::unique_ptr<platform::GamepadService>>(&gamepad)) {
@@ -98,14 +121,14 @@ std::unique_ptr<App> create_app(ImGuiIO& io, const StartupInputs& inputs) {
   }
 
   FileRead bold = read_whole_file(inputs.bold_font_path);
-  // A file that reads but holds no usable face would bring the GUI down when it builds glyphs.
-  if (bold.error.empty() && !platform::is_usable_font(bold.bytes)) bold.error = "police TrueType invalide";
+  // A file that reads but holds no face the atlas can build would bring the GUI down.
+  if (bold.error.empty()) bold.error = screens::bold_font_problem(bold.bytes).value_or("");
   if (bold.error.empty()) {
     screens::install_fonts(io, bold.bytes);
     app->bold_titles = true;
   } else {
-    platform::write_error_line("titres en gras désactivés : " + inputs.bold_font_path + " illisible (" + bold.error +
-                               ")");
+    platform::write_error_line("titres en gras désactivés : " + inputs.bold_font_path + " illisible (" +
+                               bold.error + ")");
     screens::install_fonts(io, {});
     app->bold_titles = false;
   }

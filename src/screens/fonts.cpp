@@ -1,12 +1,15 @@
 #include "screens/fonts.hpp"
 
 #include <imgui.h>
+#include <imgui_freetype.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "engine/assets.hpp"
+#include "platform/font_check.hpp"
 #include "screens/style.hpp"
 
 namespace quorvane::screens {
@@ -26,6 +29,17 @@ constexpr float kProportionalSizes[] = {DEFAULT_FONT_SIZE, TITLE_FONT_SIZE, HEAD
 // Section titles: the menu's at the body size, the about page's at 16.
 constexpr float kBoldSizes[] = {DEFAULT_FONT_SIZE, TITLE_FONT_SIZE};
 
+// What the bold face must hold itself: the letters, digits and punctuation of the section titles,
+// and the French letters a title may take. Δ, —, ↔ and ° may come from the proportional font behind.
+constexpr std::u32string_view kBoldTitleCharacters =
+    U" '(),-.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+    U"ÀÂÆÇÈÉÊËÎÏÔÙÛÜàâæçèéêëîïôùûüÿŒœŸ";
+
+// FreeType builds the atlas: it refuses malformed faces where stb_truetype follows the file's
+// offsets wherever they point. Light hinting snaps outlines to the pixel grid vertically only,
+// which keeps the text widths, and so the screens' layout, closest to stb_truetype's unhinted ones.
+constexpr unsigned kBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+
 std::string font_name(FontFamily family, float size) {
   char name[40];
   std::snprintf(name, sizeof name, "%s-%g", family == FontFamily::TitreGras ? "titre_gras" : "proportional",
@@ -38,7 +52,6 @@ ImFont* add_proportional(ImGuiIO& io, float size, const ImWchar* ranges, bool me
   ImFontConfig config;
   config.FontDataOwnedByAtlas = false;  // the bytes are embedded in the program
   config.MergeMode = merge;
-  config.OversampleH = 2;
   if (!merge)
     std::snprintf(config.Name, sizeof config.Name, "%s", font_name(FontFamily::Proportional, size).c_str());
   return io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(ui_font.data()),
@@ -47,8 +60,19 @@ ImFont* add_proportional(ImGuiIO& io, float size, const ImWchar* ranges, bool me
 
 }  // namespace
 
+std::optional<std::string> bold_font_problem(std::span<const std::uint8_t> bold_font) {
+  platform::FontUse use;
+  use.sizes = kBoldSizes;
+  use.ranges = kTextRanges;
+  use.required = kBoldTitleCharacters;
+  use.builder_flags = kBuilderFlags;
+  return platform::font_problem(bold_font, use);
+}
+
 void install_fonts(ImGuiIO& io, std::span<const std::uint8_t> bold_font) {
   io.Fonts->Clear();
+  io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  io.Fonts->FontBuilderFlags = kBuilderFlags;
   for (float size : kProportionalSizes) add_proportional(io, size, kTextRanges, false);
   add_proportional(io, COUNTER_FONT_SIZE, kCounterRanges, false);
   if (!bold_font.empty()) {
@@ -58,7 +82,6 @@ void install_fonts(ImGuiIO& io, std::span<const std::uint8_t> bold_font) {
       void* copy = IM_ALLOC(bold_font.size());
       std::memcpy(copy, bold_font.data(), bold_font.size());
       config.FontDataOwnedByAtlas = true;
-      config.OversampleH = 2;
       std::snprintf(config.Name, sizeof config.Name, "%s", font_name(FontFamily::TitreGras, size).c_str());
       io.Fonts->AddFontFromMemoryTTF(copy, static_cast<int>(bold_font.size()), size, &config, kTextRanges);
       // Characters missing from the bold face come from the proportional family.

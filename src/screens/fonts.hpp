@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 
 struct ImFont;
 struct ImGuiIO;
@@ -18,8 +20,14 @@ inline constexpr float HEADING_FONT_SIZE = 20.0f;  // the heading text style
 inline constexpr float START_FONT_SIZE = 32.0f;
 inline constexpr float COUNTER_FONT_SIZE = 144.0f;  // digits and '/' only
 
+// Why the atlas cannot take these bytes as the bold face (a short French reason), or nothing when
+// it can: the face opens, holds the titles' characters, and every glyph "titre_gras" takes from it
+// loads and renders at every size it is built at.
+std::optional<std::string> bold_font_problem(std::span<const std::uint8_t> bold_font);
+
 // Replaces the atlas' fonts and applies the screens' theme to the current context. With bold bytes,
-// "titre_gras" is the bold face with the proportional glyphs behind it for characters it lacks.
+// which bold_font_problem must have accepted, "titre_gras" is the bold face with the proportional
+// glyphs behind it for characters it lacks.
 void install_fonts(ImGuiIO& io, std::span<const std::uint8_t> bold_font);
 
 // The font of a family at one of the built sizes; nullptr when that font was not built.
