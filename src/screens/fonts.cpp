@@ -50,7 +50,7 @@ std::string font_name(FontFamily family, float size) {
 ImFont* add_proportional(ImGuiIO& io, float size, const ImWchar* ranges, bool merge) {
   std::span<const std::uint8_t> ui_font = engine::asset_bytes(engine::Asset::UiFont);
   ImFontConfig config;
-  config.FontDataOwnedByAtlas = false;  // the bytes are embedded in the program
+  config.FontDataOwnedByAtlas = false;  // embedded bytes, not the atlas' to free (it copies them)
   config.MergeMode = merge;
   if (!merge)
     std::snprintf(config.Name, sizeof config.Name, "%s", font_name(FontFamily::Proportional, size).c_str());
