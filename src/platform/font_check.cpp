@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -24,8 +25,16 @@ constexpr const char* kInvalid = "police TrueType invalide";
 // its outlines anywhere, and the atlas would allocate and try to pack whatever bitmap came out.
 constexpr FT_Pos kMaxGlyphExtent = 4;
 
-// FreeType grows a glyph's array of components two entries at a time. Blocks that keep spare room
-// make that growth linear, so that reading a glyph costs no more than its bytes whatever it holds.
+// The check's allocator. FreeType grows a glyph's array of components two entries at a time, and
+// reads every component a glyph lists before the walk can count them: blocks keep spare room, so
+// that the growth is linear, and while the walk loads a glyph no block may pass what a glyph
+// within the limits needs, so that a glyph of a million components is refused after a few thousand.
+struct Allocator {
+  std::size_t block_limit = SIZE_MAX;
+};
+// Twice the outline points of the largest glyph allowed.
+constexpr std::size_t kWalkBlockLimit = 2 * (kMaxGlyphPoints + 16) * (sizeof(FT_Vector) + 1);
+
 struct alignas(std::max_align_t) BlockHeader {
   std::size_t capacity;
 };
@@ -34,10 +43,12 @@ BlockHeader* header_of(void* block) {
   return static_cast<BlockHeader*>(block) - 1;
 }
 
-void* ft_alloc(FT_Memory, long size) {
-  auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + static_cast<std::size_t>(size)));
+void* ft_alloc(FT_Memory memory, long size) {
+  const std::size_t wanted = static_cast<std::size_t>(size);
+  if (wanted > static_cast<Allocator*>(memory->user)->block_limit) return nullptr;
+  auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + wanted));
   if (header == nullptr) return nullptr;
-  header->capacity = static_cast<std::size_t>(size);
+  header->capacity = wanted;
   return header + 1;
 }
 void ft_free(FT_Memory, void* block) {
@@ -48,13 +59,14 @@ void* ft_realloc(FT_Memory memory, long, long new_size, void* block) {
   const std::size_t wanted = static_cast<std::size_t>(new_size);
   BlockHeader* header = header_of(block);
   if (wanted <= header->capacity) return block;
-  const std::size_t capacity = std::max(wanted, 2 * header->capacity);
+  const std::size_t limit = static_cast<Allocator*>(memory->user)->block_limit;
+  if (wanted > limit) return nullptr;
+  const std::size_t capacity = std::min(std::max(wanted, 2 * header->capacity), std::max(limit, wanted));
   auto* grown = static_cast<BlockHeader*>(std::realloc(header, sizeof(BlockHeader) + capacity));
   if (grown == nullptr) return nullptr;
   grown->capacity = capacity;
   return grown + 1;
 }
-FT_MemoryRec_ g_memory = {nullptr, ft_alloc, ft_free, ft_realloc};
 
 struct LibraryCloser {
   void operator()(FT_Library library) const { FT_Done_Library(library); }
@@ -116,7 +128,11 @@ bool glyph_within_limits(FT_Face face, FT_UInt glyph, std::size_t depth, std::ve
   if (shapes[glyph].known) return depth + shapes[glyph].height <= kMaxGlyphNesting;
   if (depth > kMaxGlyphNesting) return false;
   ++work.glyph_loads;
-  if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_RECURSE) != 0) return false;
+  Allocator& allocator = *static_cast<Allocator*>(face->memory->user);
+  allocator.block_limit = kWalkBlockLimit;
+  const FT_Error loaded = FT_Load_Glyph(face, glyph, FT_LOAD_NO_RECURSE);
+  allocator.block_limit = SIZE_MAX;
+  if (loaded != 0) return false;
   const FT_GlyphSlot slot = face->glyph;
   GlyphShape shape;
   if (slot->format == FT_GLYPH_FORMAT_COMPOSITE) {
@@ -223,8 +239,10 @@ std::optional<std::string> font_problem(std::span<const std::uint8_t> bytes, con
   FontCheckWork& counted = work != nullptr ? *work : ignored;
   counted = {};
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return kInvalid;
+  Allocator allocator;
+  FT_MemoryRec_ memory = {&allocator, ft_alloc, ft_free, ft_realloc};
   FT_Library raw_library = nullptr;
-  if (FT_New_Library(&g_memory, &raw_library) != 0) return kInvalid;
+  if (FT_New_Library(&memory, &raw_library) != 0) return kInvalid;
   Library library(raw_library);
   FT_Add_Default_Modules(library.get());
   const BuilderSettings settings = builder_settings(use.builder_flags);
