@@ -141,16 +141,14 @@ void PrintTo(const BoldFontCase& c, std::ostream* os) {
 
 using testing::Bytes;
 
-Bytes read_file(const std::filesystem::path& path);
+Bytes read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 const Bytes& system_bold_font() {
   static const Bytes bytes = read_file(kSystemBoldFont);
   return bytes;
-}
-
-Bytes read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void write_file(const std::filesystem::path& path, const Bytes& bytes) {
