@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <set>
 #include <thread>
@@ -21,6 +23,7 @@
 
 #include "engine/assets.hpp"
 #include "screens/fonts.hpp"
+#include "support/font_tables.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
@@ -101,14 +104,17 @@ TEST_F(StartupTest, ANormalStartFillsTheAppWithItsStartValues) {
 }
 
 TEST_F(StartupTest, TheUpdateCheckRunsOnItsOwnThreadWithTheSendingEnd) {
-  std::atomic<bool> ran = false;
-  inputs.update_check = [&ran](online::UpdateSender sender) {
+  // The thread is detached: what it writes must outlive this test, whenever the thread gets to it.
+  const auto ran = std::make_shared<std::atomic<bool>>(false);
+  inputs.update_check = [ran](online::UpdateSender sender) {
     sender.send(online::UpdateInfo{"9.9.9", "https://example.invalid/"});
-    ran = true;
+    *ran = true;
   };
   start_and_capture_stderr();
-  for (int i = 0; i < 400 && !ran; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_TRUE(ran);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!*ran && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(*ran);
   auto first = app->update_receiver->try_receive();
   ASSERT_TRUE(std::holds_alternative<online::UpdateInfo>(first));
   EXPECT_EQ(std::get<online::UpdateInfo>(first).new_version, "9.9.9");
@@ -126,19 +132,22 @@ struct BoldFontCase {
   std::string reason;  // the expected reason of a Plain case
   // Puts the file (or whatever the path names) at `path`.
   std::function<void(const std::filesystem::path& path, const std::vector<std::uint8_t>& font)> make;
+  bool stops_at_first_glyph = false;  // refused from the walk of the first glyph, loading none whole
 };
 
 void PrintTo(const BoldFontCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
+
+Bytes read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 const Bytes& system_bold_font() {
-  static const Bytes bytes = [] {
-    std::ifstream in(kSystemBoldFont, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }();
+  static const Bytes bytes = read_file(kSystemBoldFont);
   return bytes;
 }
 
@@ -188,26 +197,11 @@ Bytes corrupted(const Bytes& font, unsigned seed) {
   return copy;
 }
 
-// Every Unicode map of the cmap table pointed at its Mac Roman one: a well-formed font whose
-// Unicode map reaches no further than U+00FF, so it lacks Œ and œ.
-Bytes with_mac_roman_map_only(const Bytes& font) {
-  Bytes copy = font;
-  std::size_t cmap = 0;
-  for (std::size_t i = 0; i < read_u16(font, 4); ++i) {
-    if (std::memcmp(&font[12 + 16 * i], "cmap", 4) == 0) cmap = read_u32(font, 12 + 16 * i + 8);
-  }
-  const std::size_t maps = read_u16(font, cmap + 2);
-  std::uint32_t mac_roman = 0;
-  for (std::size_t i = 0; i < maps; ++i) {
-    const std::size_t record = cmap + 4 + 8 * i;
-    if (read_u16(font, record) == 1 && read_u16(font, record + 2) == 0)
-      mac_roman = read_u32(font, record + 4);
-  }
-  for (std::size_t i = 0; i < maps; ++i) {
-    const std::size_t record = cmap + 4 + 8 * i + 4;
-    for (int b = 0; b < 4; ++b) copy[record + b] = static_cast<std::uint8_t>(mac_roman >> (24 - 8 * b));
-  }
-  return copy;
+// A copy whose Unicode map keeps only the characters `keep` accepts: a sound face that lacks them.
+Bytes subset(const Bytes& font, const std::function<bool(char32_t)>& keep) {
+  testing::UnicodeMap map = testing::unicode_map(font);
+  std::erase_if(map, [&](const auto& entry) { return !keep(entry.first); });
+  return testing::with_unicode_map(font, map);
 }
 
 std::vector<BoldFontCase> bold_font_cases() {
@@ -226,9 +220,17 @@ std::vector<BoldFontCase> bold_font_cases() {
          write_file(path, font);
          std::filesystem::permissions(path, std::filesystem::perms::none);
        }},
-      {"endless_device", Outcome::Plain, "File too large",
+      {"endless_device", Outcome::Plain, "périphérique caractère, pas un fichier ordinaire",
        [](const std::filesystem::path& path, const Bytes&) {
          std::filesystem::create_symlink("/dev/zero", path);
+       }},
+      // Opening a FIFO for reading waits for a writer, and none comes.
+      {"fifo", Outcome::Plain, "tube nommé, pas un fichier ordinaire",
+       [](const std::filesystem::path& path, const Bytes&) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"larger_than_any_font", Outcome::Plain, "File too large",
+       [](const std::filesystem::path& path, const Bytes&) {
+         write_file(path, {});
+         std::filesystem::resize_file(path, (64u << 20) + 1);  // sparse: no disk taken
        }},
       {"empty", Outcome::Plain, "police TrueType invalide", contents({})},
       {"eleven_bytes", Outcome::Plain, "police TrueType invalide",
@@ -236,10 +238,25 @@ std::vector<BoldFontCase> bold_font_cases() {
       {"not_a_font", Outcome::Plain, "police TrueType invalide", contents(Bytes(4096, 'Z'))},
       {"text_file", Outcome::Plain, "police TrueType invalide",
        contents(Bytes{'t', 'i', 't', 'r', 'e', 's', ' ', 'e', 'n', ' ', 'g', 'r', 'a', 's', '\n'})},
-      {"unicode_map_without_oe", Outcome::Plain, "caractère absent de la police",
-       copy_of(with_mac_roman_map_only)},
       {"system_bold_font", Outcome::Bold, "", copy_of([](const Bytes& font) { return font; })},
+      // Sound faces lacking characters: those come from the regular font behind.
+      {"without_y_diaeresis", Outcome::Bold, "",
+       copy_of([](const Bytes& font) { return subset(font, [](char32_t c) { return c != U'Ÿ'; }); })},
+      {"without_oe", Outcome::Bold, "", copy_of([](const Bytes& font) {
+         return subset(font, [](char32_t c) { return c != U'Œ' && c != U'œ'; });
+       })},
+      {"ascii_only", Outcome::Bold, "", copy_of([](const Bytes& font) {
+         return subset(font, [](char32_t c) { return c >= 0x20 && c < 0x7F; });
+       })},
   };
+  // Every character's glyph made of that many components: the check must give up at the first one.
+  for (std::size_t components : {100'000, 1'000'000}) {
+    BoldFontCase bomb{
+        "composite_of_" + std::to_string(components), Outcome::Plain, "police TrueType invalide",
+        copy_of([components](const Bytes& font) { return testing::composite_bomb(font, components); })};
+    bomb.stops_at_first_glyph = true;
+    cases.push_back(std::move(bomb));
+  }
   const std::size_t size = system_bold_font().size();
   std::set<std::size_t> lengths = {300, 2000, 45000, 50000, 300000, 575000, 600000, 640000, 700000};
   for (std::size_t k = 1; k < 64; ++k) lengths.insert(size * k / 64);
@@ -270,6 +287,12 @@ const char* const kBoldTitles[] = {"Vergence horizontale (Δ) — divergence ↔
                                    "Commandes",
                                    "RGPD"};
 
+// Titles in the bold family with the letters a face may lack: the section titles, and texts
+// with French capitals and ligatures.
+const char* const kTitleTexts[] = {"Vergence horizontale (Δ) — divergence ↔ convergence",
+                                   "Rotation, cyclophorie (°)", "ŒUVRES ET CŒUR — L'HAŸE-LES-ROSES",
+                                   "Œil, nœud, Ÿ, ÿ, À, Â, Æ, Ç, È, É, Ê, Ë, Î, Ï, Ô, Ù, Û, Ü"};
+
 class BoldFontStartupTest : public StartupTest, public ::testing::WithParamInterface<BoldFontCase> {
  protected:
   void SetUp() override {
@@ -297,9 +320,23 @@ TEST_P(BoldFontStartupTest, StartsWithBoldTitlesOrPlainOnesAndItsLine) {
   c.make(path, system_bold_font());
   std::error_code ignored;
   const std::uintmax_t file_size = std::filesystem::file_size(path, ignored);
+  // The characters the file's face itself holds, to tell its glyphs from those of the font behind.
+  const testing::UnicodeMap face_map =
+      c.outcome == Outcome::Bold ? testing::unicode_map(read_file(path)) : testing::UnicodeMap{};
   inputs.bold_font_path = path.string();
+  platform::FontCheckWork work;
+  inputs.bold_font_work = &work;
   const std::string err = start_and_capture_stderr();
   std::filesystem::remove_all(path, ignored);
+
+  // Whatever the file holds, the check, and so the atlas after it, did no more than its budget.
+  EXPECT_LE(work.outline_points, platform::kFontPointBudget);
+  EXPECT_LE(work.bitmap_pixels, platform::kFontPixelBudget);
+  if (c.stops_at_first_glyph) {
+    EXPECT_EQ(work.glyph_loads, 1u);
+    EXPECT_EQ(work.components, 0u);
+    EXPECT_EQ(work.outline_points, 0u);
+  }
 
   const std::string gamepad_line =
       "manette désactivée : impossible d'initialiser le backend (pas de manette)\n";
@@ -323,14 +360,31 @@ TEST_P(BoldFontStartupTest, StartsWithBoldTitlesOrPlainOnesAndItsLine) {
           EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(ch)), nullptr) << "U+" << std::hex << ch;
         }
       }
+      if (c.outcome != Outcome::Bold) continue;
+      // A character the face lacks is drawn with the regular font's glyph; one it holds, with its own.
+      const ImFont* regular = screens::find_font(screens::FontFamily::Proportional, size);
+      ASSERT_NE(regular, nullptr);
+      for (const char* text : kTitleTexts) {
+        for (const char* p = text; *p != '\0';) {
+          unsigned int ch = 0;
+          p += ImTextCharFromUtf8(&ch, p, nullptr);
+          const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(ch));
+          ASSERT_NE(glyph, nullptr) << "U+" << std::hex << ch << " in " << text;
+          if (!face_map.contains(ch)) {
+            const ImFontGlyph* behind = regular->FindGlyphNoFallback(static_cast<ImWchar>(ch));
+            ASSERT_NE(behind, nullptr) << "U+" << std::hex << ch;
+            EXPECT_EQ(glyph->AdvanceX, behind->AdvanceX) << "U+" << std::hex << ch << " in " << text;
+          }
+        }
+      }
+      EXPECT_NE(font->FindGlyphNoFallback('A')->AdvanceX, regular->FindGlyphNoFallback('A')->AdvanceX);
     }
   } else {
     EXPECT_NE(c.outcome, Outcome::Bold);
     if (c.outcome == Outcome::Plain) {
       EXPECT_EQ(err, line(c.reason));
     } else {
-      EXPECT_TRUE(err == line("police TrueType invalide") || err == line("caractère absent de la police"))
-          << err;
+      EXPECT_EQ(err, line("police TrueType invalide"));
     }
     EXPECT_EQ(screens::find_font(screens::FontFamily::TitreGras, screens::DEFAULT_FONT_SIZE), nullptr);
     // Nothing of the file reached the atlas: every font in it is the embedded one.

@@ -1,64 +1,23 @@
 #include "engine/startup.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 #include "build_settings.hpp"
 #include "engine/assets.hpp"
 #include "online/update_check.hpp"
 #include "platform/image.hpp"
 #include "platform/log.hpp"
+#include "platform/regular_file.hpp"
 #include "screens/fonts.hpp"
 
 namespace quorvane::engine {
 
 namespace {
 
-struct FileRead {
-  std::vector<std::uint8_t> bytes;
-  std::string error;  // empty on success
-};
-
-// Larger than any font the titles could come from; a path naming an endless device or a huge file
-// is refused before it exhausts memory.
+// Larger than any font the titles could come from; a path naming a huge file is refused before it
+// exhausts memory.
 constexpr std::size_t kMaxFontFileBytes = 64u << 20;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// Read with the C library, which reports every failure through errno: the C++ stream buffer throws
-// from inside its iterators on a read error (a folder, for one) instead.
-FileRead read_whole_file(const std::string& path) {
-  FileRead result;
-  errno = 0;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    result.error = std::strerror(errno != 0 ? errno : ENOENT);
-    return result;
-  }
-  constexpr std::size_t kChunk = 1 << 16;
-  for (;;) {
-    const std::size_t held = result.bytes.size();
-    result.bytes.resize(held + kChunk);
-    errno = 0;
-    const std::size_t got = std::fread(result.bytes.data() + held, 1, kChunk, file.get());
-    result.bytes.resize(held + got);
-    if (result.bytes.size() > kMaxFontFileBytes) {
-      result.error = std::strerror(EFBIG);
-      break;
-    }
-    if (got == kChunk) continue;
-    if (std::ferror(file.get())) result.error = std::strerror(errno != 0 ? errno : EIO);
-    break;
-  }
-  if (!result.error.empty()) result.bytes.clear();
-  return result;
-}
 
 }  // namespace
 
@@ -120,9 +79,11 @@ std::unique_ptr<App> create_app(ImGuiIO& io, const StartupInputs& inputs) {
                                std::get<platform::DecodeError>(trophy).message + ")");
   }
 
-  FileRead bold = read_whole_file(inputs.bold_font_path);
-  // A file that reads but holds no face the atlas can build would bring the GUI down.
-  if (bold.error.empty()) bold.error = screens::bold_font_problem(bold.bytes).value_or("");
+  platform::FileRead bold = platform::read_regular_file(inputs.bold_font_path, kMaxFontFileBytes);
+  // A file that reads but holds no face the atlas can build, or one whose glyphs ask for unbounded
+  // work, would bring the GUI down or hold it for minutes.
+  if (bold.error.empty())
+    bold.error = screens::bold_font_problem(bold.bytes, inputs.bold_font_work).value_or("");
   if (bold.error.empty()) {
     screens::install_fonts(io, bold.bytes);
     app->bold_titles = true;

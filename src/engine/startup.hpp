@@ -11,8 +11,9 @@
 
 #include "engine/app.hpp"
 #include "online/update_channel.hpp"
-#include "platform/image.hpp"
+#include "platform/font_check.hpp"
 #include "platform/gamepad.hpp"
+#include "platform/image.hpp"
 
 struct ImGuiIO;
 
@@ -26,6 +27,7 @@ struct StartupInputs {
   std::array<std::span<const std::uint8_t>, kSoundKindCount> sounds;
   std::span<const std::uint8_t> trophy;
   std::string bold_font_path;
+  platform::FontCheckWork* bold_font_work = nullptr;  // when set, receives what the font check did
   std::function<std::variant<std::unique_ptr<platform::GamepadService>, std::string>()> open_gamepad;
   std::function<void(online::UpdateSender)> update_check;
 };

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include "engine/assets.hpp"
 #include "platform/font_check.hpp"
@@ -28,12 +27,6 @@ constexpr float kProportionalSizes[] = {DEFAULT_FONT_SIZE, TITLE_FONT_SIZE, HEAD
                                         START_FONT_SIZE};
 // Section titles: the menu's at the body size, the about page's at 16.
 constexpr float kBoldSizes[] = {DEFAULT_FONT_SIZE, TITLE_FONT_SIZE};
-
-// What the bold face must hold itself: the letters, digits and punctuation of the section titles,
-// and the French letters a title may take. Δ, —, ↔ and ° may come from the proportional font behind.
-constexpr std::u32string_view kBoldTitleCharacters =
-    U" '(),-.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-    U"ÀÂÆÇÈÉÊËÎÏÔÙÛÜàâæçèéêëîïôùûüÿŒœŸ";
 
 // FreeType builds the atlas: it refuses malformed faces where stb_truetype follows the file's
 // offsets wherever they point. Light hinting snaps outlines to the pixel grid vertically only,
@@ -60,13 +53,13 @@ ImFont* add_proportional(ImGuiIO& io, float size, const ImWchar* ranges, bool me
 
 }  // namespace
 
-std::optional<std::string> bold_font_problem(std::span<const std::uint8_t> bold_font) {
+std::optional<std::string> bold_font_problem(std::span<const std::uint8_t> bold_font,
+                                             platform::FontCheckWork* work) {
   platform::FontUse use;
   use.sizes = kBoldSizes;
   use.ranges = kTextRanges;
-  use.required = kBoldTitleCharacters;
   use.builder_flags = kBuilderFlags;
-  return platform::font_problem(bold_font, use);
+  return platform::font_problem(bold_font, use, work);
 }
 
 void install_fonts(ImGuiIO& io, std::span<const std::uint8_t> bold_font) {

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "platform/font_check.hpp"
+
 struct ImFont;
 struct ImGuiIO;
 
@@ -21,9 +23,11 @@ inline constexpr float START_FONT_SIZE = 32.0f;
 inline constexpr float COUNTER_FONT_SIZE = 144.0f;  // digits and '/' only
 
 // Why the atlas cannot take these bytes as the bold face (a short French reason), or nothing when
-// it can: the face opens, holds the titles' characters, and every glyph "titre_gras" takes from it
-// loads and renders at every size it is built at.
-std::optional<std::string> bold_font_problem(std::span<const std::uint8_t> bold_font);
+// it can: the face opens, and every glyph "titre_gras" takes from it loads and renders at every
+// size it is built at, within the check's limits. Characters the face lacks come from the
+// proportional font behind it. `work`, when given, receives what the check did.
+std::optional<std::string> bold_font_problem(std::span<const std::uint8_t> bold_font,
+                                             platform::FontCheckWork* work = nullptr);
 
 // Replaces the atlas' fonts and applies the screens' theme to the current context. With bold bytes,
 // which bold_font_problem must have accepted, "titre_gras" is the bold face with the proportional
