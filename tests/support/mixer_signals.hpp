@@ -1,0 +1,40 @@
+// Test signals for the mixer: tones to convert and ways of playing a sound through to its end.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "platform/mixer.hpp"
+
+namespace quorvane::testing {
+
+inline platform::SharedSamples shared(std::vector<float> samples) {
+  return std::make_shared<const std::vector<float>>(std::move(samples));
+}
+
+// The same sine of level 0.5 on every channel.
+inline std::vector<float> tone(double frequency, std::uint32_t rate, std::size_t frames,
+                               std::uint16_t channels) {
+  std::vector<float> samples(frames * channels);
+  for (std::size_t f = 0; f < frames; ++f) {
+    const float value = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * frequency * f / rate));
+    for (std::uint16_t c = 0; c < channels; ++c) samples[f * channels + c] = value;
+  }
+  return samples;
+}
+
+// Frames mixed, one at a time, until no voice is left: how long a sound lasts on the mixer.
+inline std::vector<float> mix_until_silent(platform::Mixer& mixer) {
+  std::vector<float> out;
+  std::vector<float> frame(mixer.channels);
+  while (platform::mixer_voice_count(mixer) > 0) {
+    platform::mixer_mix(mixer, frame.data(), 1);
+    out.insert(out.end(), frame.begin(), frame.end());
+  }
+  return out;
+}
+
+}  // namespace quorvane::testing
