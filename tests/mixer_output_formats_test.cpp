@@ -153,26 +153,12 @@ TEST_P(EveryOutput, AToneInTheSoundsFormatKeepsItsShapeOnEachChannelOfTheLayout)
     const double own_largest_step =
         2.0 * kAmplitude * std::hypot(sine_gain, cosine_gain) * std::sin(step / 2.0);
     const double error = kConverterError * reach;
-    double largest_step = 0.0;
-    std::size_t largest_at = 0;
-    double largest_miss = 0.0;
-    std::size_t miss_at = 0;
-    for (std::size_t f = kEdgeFrames; f + kEdgeFrames < out_frames; ++f) {
-      const double value = out[f * c.channels + ch];
-      const double next_step = std::abs(out[(f + 1) * c.channels + ch] - value);
-      if (next_step > largest_step) {
-        largest_step = next_step;
-        largest_at = f;
-      }
-      const double ideal = kAmplitude * (sine_gain * std::sin(step * static_cast<double>(f)) +
-                                         cosine_gain * std::cos(step * static_cast<double>(f)));
-      if (std::abs(value - ideal) > largest_miss) {
-        largest_miss = std::abs(value - ideal);
-        miss_at = f;
-      }
-    }
-    EXPECT_LE(largest_step, own_largest_step + 2.0 * error) << "at output frame " << largest_at;
-    EXPECT_LE(largest_miss, error) << "off the tone from output frame " << miss_at;
+    const quorvane::testing::ToneFit fit =
+        quorvane::testing::fit_tone(out, c.channels, ch, kEdgeFrames, [&](double f) {
+          return kAmplitude * (sine_gain * std::sin(step * f) + cosine_gain * std::cos(step * f));
+        });
+    EXPECT_LE(fit.largest_step, own_largest_step + 2.0 * error) << "at output frame " << fit.step_at;
+    EXPECT_LE(fit.largest_miss, error) << "off the tone from output frame " << fit.miss_at;
   }
 
   // Whatever SDL's layout, a mono sound is heard at full level on the front left and right.

@@ -210,25 +210,12 @@ TEST(Mixer, ConvertedToneHasNoJoin) {
     for (std::uint16_t ch = 0; ch < c.mixer_channels; ++ch) {
       if (loud_extent(out, c.mixer_channels, ch).length == 0) continue;  // a channel the layout leaves silent
       SCOPED_TRACE(::testing::Message() << "channel " << ch);
-      double largest_step = 0.0;
-      std::size_t largest_at = 0;
-      double largest_miss = 0.0;
-      std::size_t miss_at = 0;
-      for (std::size_t f = kEdgeFrames; f + kEdgeFrames < out_frames; ++f) {
-        const double value = out[f * c.mixer_channels + ch];
-        const double step = std::abs(out[(f + 1) * c.mixer_channels + ch] - value);
-        if (step > largest_step) {
-          largest_step = step;
-          largest_at = f;
-        }
-        const double miss = std::abs(value - kAmplitude * std::sin(step_per_frame * static_cast<double>(f)));
-        if (miss > largest_miss) {
-          largest_miss = miss;
-          miss_at = f;
-        }
-      }
-      EXPECT_LE(largest_step, own_largest_step + 2.0 * kConverterError) << "at output frame " << largest_at;
-      EXPECT_LE(largest_miss, kConverterError) << "off the tone from output frame " << miss_at;
+      const quorvane::testing::ToneFit fit =
+          quorvane::testing::fit_tone(out, c.mixer_channels, ch, kEdgeFrames,
+                                      [&](double f) { return kAmplitude * std::sin(step_per_frame * f); });
+      EXPECT_LE(fit.largest_step, own_largest_step + 2.0 * kConverterError)
+          << "at output frame " << fit.step_at;
+      EXPECT_LE(fit.largest_miss, kConverterError) << "off the tone from output frame " << fit.miss_at;
     }
   }
 }

@@ -37,4 +37,34 @@ inline std::vector<float> mix_until_silent(platform::Mixer& mixer) {
   return out;
 }
 
+// How closely one channel of a converted tone follows the ideal tone, away from `edge` frames at
+// each end: its largest step between two frames and its largest distance from `ideal(frame)`.
+struct ToneFit {
+  double largest_step = 0.0;
+  std::size_t step_at = 0;
+  double largest_miss = 0.0;
+  std::size_t miss_at = 0;
+};
+
+template <class Ideal>
+ToneFit fit_tone(const std::vector<float>& out, std::uint16_t channels, std::uint16_t channel,
+                 std::size_t edge, Ideal ideal) {
+  ToneFit fit;
+  const std::size_t frames = out.size() / channels;
+  for (std::size_t f = edge; f + edge < frames; ++f) {
+    const double value = out[f * channels + channel];
+    const double step = std::abs(out[(f + 1) * channels + channel] - value);
+    if (step > fit.largest_step) {
+      fit.largest_step = step;
+      fit.step_at = f;
+    }
+    const double miss = std::abs(value - ideal(static_cast<double>(f)));
+    if (miss > fit.largest_miss) {
+      fit.largest_miss = miss;
+      fit.miss_at = f;
+    }
+  }
+  return fit;
+}
+
 }  // namespace quorvane::testing
