@@ -49,22 +49,22 @@ std::optional<std::vector<float>> convert(const std::vector<float>& samples, std
       AUDIO_F32SYS, static_cast<Uint8>(channels), static_cast<int>(sample_rate), AUDIO_F32SYS,
       static_cast<Uint8>(mixer.channels), static_cast<int>(mixer.sample_rate));
   if (stream == nullptr) return std::nullopt;
-  std::vector<float> padded((frames + silence) * channels, 0.0f);
-  std::copy_n(samples.begin(), frames * channels, padded.begin());
+  std::vector<float> padded;
+  padded.reserve((frames + silence) * channels);
+  padded.assign(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(frames * channels));
+  padded.resize((frames + silence) * channels, 0.0f);
   std::optional<std::vector<float>> converted;
   if (SDL_AudioStreamPut(stream, padded.data(), static_cast<int>(padded.size() * sizeof(float))) == 0 &&
       SDL_AudioStreamFlush(stream) == 0) {
     padded = {};
-    const int available = SDL_AudioStreamAvailable(stream);
-    std::vector<float> out(static_cast<std::size_t>(available) / sizeof(float));
-    const int got = SDL_AudioStreamGet(stream, out.data(), available);
-    if (got >= 0 && static_cast<std::uint64_t>(got) / sizeof(float) / mixer.channels >= wanted) {
-      out.resize(wanted * mixer.channels);
-      out.shrink_to_fit();
-      converted = std::move(out);
-    } else if (got >= 0) {
-      SDL_SetError("the converter gave %d bytes for a sound of %zu frames", got,
+    const std::size_t bytes = wanted * mixer.channels * sizeof(float);
+    if (static_cast<std::uint64_t>(SDL_AudioStreamAvailable(stream)) < bytes) {
+      SDL_SetError("the converter gave less than the %zu frames of the sound",
                    static_cast<std::size_t>(wanted));
+    } else {
+      std::vector<float> out(wanted * mixer.channels);
+      if (SDL_AudioStreamGet(stream, out.data(), static_cast<int>(bytes)) == static_cast<int>(bytes))
+        converted = std::move(out);
     }
   }
   SDL_FreeAudioStream(stream);
