@@ -3,6 +3,7 @@
 #include "platform/audio_output.hpp"
 
 #include <SDL.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -80,6 +81,18 @@ double energy(const std::vector<float>& samples) {
   for (const float s : samples) sum += static_cast<double>(s) * s;
   return sum;
 }
+
+// Energy per second of one channel of interleaved samples; it is kept across rate changes.
+double channel_energy_rate(const std::vector<float>& samples, std::uint16_t channels, std::uint16_t channel,
+                           std::uint32_t rate) {
+  double sum = 0.0;
+  for (std::size_t i = channel; i < samples.size(); i += channels)
+    sum += static_cast<double>(samples[i]) * samples[i];
+  return sum / rate;
+}
+
+constexpr Asset kGameAssets[kSoundKindCount] = {Asset::WallBounce, Asset::PaddleHit, Asset::Miss,
+                                                Asset::LevelUp};
 
 TEST_F(AudioOutputTest, AGameOpensTheDevicePlaysIntoItAndClosesItQuietly) {
   use_disk_driver(file_);
@@ -170,6 +183,76 @@ TEST_F(AudioOutputTest, AFailedOpenReleasesTheOutputOfThePreviousGame) {
   EXPECT_FALSE(bank_.output);
   EXPECT_TRUE(previous.expired());
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
+// Outputs of 3, 5 and 7 channels (2.1, 4.1, 6.1) are the ones SDL's whole-buffer converter
+// cannot resample to; the disk driver opens them as asked. Every sound of the game must reach
+// them, each on the front left and right as SDL's layout puts it, with its whole energy.
+TEST_F(AudioOutputTest, EverySoundReachesAnOutputOfAnOddChannelCount) {
+  struct Format {
+    std::uint16_t channels;
+    std::uint32_t rate;
+  };
+  for (const Format format : {Format{3, 48000}, Format{5, 44100}, Format{7, 22050}}) {
+    SCOPED_TRACE(testing::Message() << format.channels << " channels at " << format.rate << " Hz");
+    use_disk_driver(file_);
+    for (std::size_t kind = 0; kind < kSoundKindCount; ++kind)
+      bank_.sounds[kind] = decode_sound(asset_bytes(kGameAssets[kind]));
+    testing::internal::CaptureStderr();
+    open_sound_output(bank_, format.channels, format.rate);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::Not(testing::HasSubstr("son indisponible")));
+    ASSERT_TRUE(bank_.output);
+    ASSERT_EQ(bank_.output->mixer->channels, format.channels);
+    ASSERT_EQ(bank_.output->mixer->sample_rate, format.rate);
+
+    for (std::size_t kind = 0; kind < kSoundKindCount; ++kind)
+      play_sound(bank_, static_cast<SoundKind>(kind));
+    EXPECT_EQ(platform::mixer_voice_count(*bank_.output->mixer), kSoundKindCount) << "a sound was dropped";
+    wait_until_played();
+    close_sound_output(bank_);
+
+    const std::vector<float> written = written_samples();
+    for (std::uint16_t side = 0; side < 2; ++side) {
+      SCOPED_TRACE(side == 0 ? "front left" : "front right");
+      double expected = 0.0;
+      for (const DecodedSound& sound : bank_.sounds) {
+        const std::uint16_t source = sound.channels == 1 ? 0 : side;
+        expected += channel_energy_rate(*sound.samples, sound.channels, source, sound.sample_rate);
+      }
+      EXPECT_NEAR(channel_energy_rate(written, format.channels, side, format.rate), expected,
+                  expected * 0.05);
+    }
+    std::filesystem::remove(file_);
+  }
+}
+
+// A sound SDL cannot convert (here one of 9 channels, beyond SDL's 8) is reported once, when the
+// output opens; its plays are then silent, quiet and not tried again, and the others play.
+TEST_F(AudioOutputTest, ASoundThatCannotBeConvertedIsReportedOnceWhenTheOutputOpens) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  bank_.sounds[0] = decode_sound(asset_bytes(Asset::WallBounce));
+  DecodedSound& wide = bank_.sounds[static_cast<std::size_t>(SoundKind::PaddleHit)];
+  wide.channels = 9;
+  wide.sample_rate = 44100;
+  wide.samples = std::make_shared<const std::vector<float>>(9 * 100, 0.25f);
+
+  testing::internal::CaptureStderr();
+  open_sound_output(bank_, 2, 48000);
+  EXPECT_THAT(
+      testing::internal::GetCapturedStderr(),
+      testing::MatchesRegex("son indisponible : impossible de convertir le son PaddleHit vers la sortie "
+                            "\\(2 canaux, 48000 Hz\\) \\([^\n]+\\)\n"));
+  ASSERT_TRUE(bank_.output);
+
+  testing::internal::CaptureStderr();
+  SDL_ClearError();
+  for (int play = 0; play < 3; ++play) play_sound(bank_, SoundKind::PaddleHit);
+  EXPECT_EQ(platform::mixer_voice_count(*bank_.output->mixer), 0u);
+  EXPECT_STREQ(SDL_GetError(), "") << "a play tried the conversion again";
+  play_sound(bank_, SoundKind::WallBounce);
+  EXPECT_EQ(platform::mixer_voice_count(*bank_.output->mixer), 1u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "plays say nothing";
+  close_sound_output(bank_);
 }
 
 }  // namespace

@@ -10,26 +10,19 @@
 #include <thread>
 #include <vector>
 
+#include "support/mixer_signals.hpp"
+
 namespace quorvane::platform {
 namespace {
 
-SharedSamples shared(std::vector<float> samples) {
-  return std::make_shared<const std::vector<float>>(std::move(samples));
-}
+using quorvane::testing::mix_until_silent;
+using quorvane::testing::shared;
+using quorvane::testing::tone;
 
 // Distinct, quiet values so that sums never reach the clamp.
 std::vector<float> ramp(std::size_t frames, std::uint16_t channels) {
   std::vector<float> samples(frames * channels);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.001f * static_cast<float>(i % 300) - 0.15f;
-  return samples;
-}
-
-std::vector<float> tone(double frequency, std::uint32_t rate, std::size_t frames, std::uint16_t channels) {
-  std::vector<float> samples(frames * channels);
-  for (std::size_t f = 0; f < frames; ++f) {
-    const float value = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * frequency * f / rate));
-    for (std::uint16_t c = 0; c < channels; ++c) samples[f * channels + c] = value;
-  }
   return samples;
 }
 
@@ -39,17 +32,6 @@ std::vector<float> mix_frames(Mixer& mixer, std::size_t frames, std::size_t pass
   for (std::size_t done = 0; done < frames; done += pass_frames) {
     const std::size_t count = std::min(pass_frames, frames - done);
     mixer_mix(mixer, out.data() + done * mixer.channels, count);
-  }
-  return out;
-}
-
-// Frames mixed, one at a time, until no voice is left: how long a sound lasts on the mixer.
-std::vector<float> mix_until_silent(Mixer& mixer) {
-  std::vector<float> out;
-  std::vector<float> frame(mixer.channels);
-  while (mixer_voice_count(mixer) > 0) {
-    mixer_mix(mixer, frame.data(), 1);
-    out.insert(out.end(), frame.begin(), frame.end());
   }
   return out;
 }
@@ -132,9 +114,9 @@ const Conversion kConversions[] = {
     {1, 22050, 6, 96000}, {2, 44100, 2, 22050},
 };
 
-testing::Message describe(const Conversion& c) {
-  return testing::Message() << c.sound_channels << " ch " << c.sound_rate << " Hz into " << c.mixer_channels
-                            << " ch " << c.mixer_rate << " Hz";
+::testing::Message describe(const Conversion& c) {
+  return ::testing::Message() << c.sound_channels << " ch " << c.sound_rate << " Hz into " << c.mixer_channels
+                              << " ch " << c.mixer_rate << " Hz";
 }
 
 // Frames of one channel from the first to the last at half its peak or more: how long a steady
@@ -181,7 +163,7 @@ TEST(Mixer, ConvertedSoundKeepsItsDurationAndPitch) {
 
     std::size_t sounding = 0;
     for (std::uint16_t ch = 0; ch < c.mixer_channels; ++ch) {
-      SCOPED_TRACE(testing::Message() << "channel " << ch);
+      SCOPED_TRACE(::testing::Message() << "channel " << ch);
       const Extent extent = loud_extent(steady, c.mixer_channels, ch);
       if (extent.length == 0) continue;  // a channel the layout leaves silent
       ++sounding;
@@ -227,26 +209,13 @@ TEST(Mixer, ConvertedToneHasNoJoin) {
     const double own_largest_step = 2.0 * kAmplitude * std::sin(step_per_frame / 2.0);
     for (std::uint16_t ch = 0; ch < c.mixer_channels; ++ch) {
       if (loud_extent(out, c.mixer_channels, ch).length == 0) continue;  // a channel the layout leaves silent
-      SCOPED_TRACE(testing::Message() << "channel " << ch);
-      double largest_step = 0.0;
-      std::size_t largest_at = 0;
-      double largest_miss = 0.0;
-      std::size_t miss_at = 0;
-      for (std::size_t f = kEdgeFrames; f + kEdgeFrames < out_frames; ++f) {
-        const double value = out[f * c.mixer_channels + ch];
-        const double step = std::abs(out[(f + 1) * c.mixer_channels + ch] - value);
-        if (step > largest_step) {
-          largest_step = step;
-          largest_at = f;
-        }
-        const double miss = std::abs(value - kAmplitude * std::sin(step_per_frame * static_cast<double>(f)));
-        if (miss > largest_miss) {
-          largest_miss = miss;
-          miss_at = f;
-        }
-      }
-      EXPECT_LE(largest_step, own_largest_step + 2.0 * kConverterError) << "at output frame " << largest_at;
-      EXPECT_LE(largest_miss, kConverterError) << "off the tone from output frame " << miss_at;
+      SCOPED_TRACE(::testing::Message() << "channel " << ch);
+      const quorvane::testing::ToneFit fit =
+          quorvane::testing::fit_tone(out, c.mixer_channels, ch, kEdgeFrames,
+                                      [&](double f) { return kAmplitude * std::sin(step_per_frame * f); });
+      EXPECT_LE(fit.largest_step, own_largest_step + 2.0 * kConverterError)
+          << "at output frame " << fit.step_at;
+      EXPECT_LE(fit.largest_miss, kConverterError) << "off the tone from output frame " << fit.miss_at;
     }
   }
 }
@@ -315,7 +284,7 @@ TEST(Mixer, EndedVoicesAreRemovedWhileOthersPlayOn) {
 TEST(Mixer, EmptyAndOneFrameSoundsEndAtOnce) {
   const std::pair<std::size_t, std::uint32_t> cases[] = {{0, 48000}, {0, 76194}, {1, 76194}, {1, 8000}};
   for (const auto& [frames, rate] : cases) {
-    SCOPED_TRACE(testing::Message() << frames << " frames at " << rate << " Hz");
+    SCOPED_TRACE(::testing::Message() << frames << " frames at " << rate << " Hz");
     Mixer mixer(2, 48000);
     ASSERT_TRUE(mixer_add(mixer, shared(std::vector<float>(frames, 0.5f)), 1, rate));
     std::vector<float> out(64 * 2);

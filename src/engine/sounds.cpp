@@ -13,6 +13,8 @@
 namespace quorvane::engine {
 namespace {
 
+constexpr const char* kSoundNames[kSoundKindCount] = {"WallBounce", "PaddleHit", "Miss", "LevelUp"};
+
 constexpr const char* kUndecodable = "les sons embarqués doivent être des fichiers audio valides: ";
 
 [[noreturn]] void stop_undecodable(const std::string& reason) {
@@ -73,8 +75,8 @@ DecodedSound decode_sound(std::span<const std::uint8_t> file) {
   return sound;
 }
 
-void open_sound_output(SoundBank& bank) {
-  auto opened = platform::open_default_audio_output();
+void open_sound_output(SoundBank& bank, std::uint16_t channels, std::uint32_t sample_rate) {
+  auto opened = platform::open_default_audio_output(channels, sample_rate);
   if (auto* error = std::get_if<std::string>(&opened)) {
     bank.output.reset();
     platform::write_error_line("son indisponible : impossible d'ouvrir le périphérique de sortie (" + *error +
@@ -83,9 +85,19 @@ void open_sound_output(SoundBank& bank) {
   }
   bank.output = std::move(std::get<std::unique_ptr<platform::AudioOutput>>(opened));
   // Each sound is converted to the device's format here, once per game, so that a play during
-  // the game only hands over a reference. A sound that cannot be converted stays silent.
-  for (const DecodedSound& sound : bank.sounds)
-    platform::mixer_prepare(*bank.output->mixer, sound.samples, sound.channels, sound.sample_rate);
+  // the game only hands over a reference. A sound that cannot be converted stays silent, and
+  // the mixer keeps that outcome: its plays are not tried again.
+  platform::Mixer& mixer = *bank.output->mixer;
+  for (std::size_t kind = 0; kind < kSoundKindCount; ++kind) {
+    const DecodedSound& sound = bank.sounds[kind];
+    if (!sound.samples) continue;  // an entry a test left empty
+    if (platform::mixer_prepare(mixer, sound.samples, sound.channels, sound.sample_rate)) continue;
+    platform::write_error_line("son indisponible : impossible de convertir le son " +
+                               std::string(kSoundNames[kind]) + " vers la sortie (" +
+                               std::to_string(mixer.channels) +
+                               (mixer.channels == 1 ? " canal, " : " canaux, ") +
+                               std::to_string(mixer.sample_rate) + " Hz) (" + SDL_GetError() + ")");
+  }
 }
 
 void close_sound_output(SoundBank& bank) {

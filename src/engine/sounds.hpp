@@ -42,9 +42,11 @@ struct SoundBank {
 DecodedSound decode_sound(std::span<const std::uint8_t> file);
 
 // Opens the default output for a game, replacing any output still open, and converts the sounds
-// to its format; a failure writes one line, leaves the output absent and the game silent.
+// to its format; a failure writes one line, leaves the output absent and the game silent. A sound
+// that cannot be converted writes one line of its own and stays silent for the game. A channel
+// count or rate given is asked of the device instead of its own (see open_default_audio_output).
 // Closing stops every sound and prints nothing.
-void open_sound_output(SoundBank& bank);
+void open_sound_output(SoundBank& bank, std::uint16_t channels = 0, std::uint32_t sample_rate = 0);
 void close_sound_output(SoundBank& bank);
 
 // Starts a copy of the sound on the open output; nothing without one.

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <climits>
+#include <cstdint>
+
 namespace quorvane::platform {
 namespace {
 
@@ -32,7 +35,8 @@ AudioOutput::~AudioOutput() {
   mixer.reset();
 }
 
-std::variant<std::unique_ptr<AudioOutput>, std::string> open_default_audio_output() {
+std::variant<std::unique_ptr<AudioOutput>, std::string> open_default_audio_output(std::uint16_t channels,
+                                                                                  std::uint32_t sample_rate) {
   // Reads SDL_AUDIODRIVER afresh whenever no one else holds the subsystem.
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::string(SDL_GetError());
   auto output = std::make_unique<AudioOutput>();
@@ -43,6 +47,8 @@ std::variant<std::unique_ptr<AudioOutput>, std::string> open_default_audio_outpu
   const bool known = SDL_GetDefaultAudioInfo(nullptr, &preferred, 0) == 0;
   wanted.freq = known && preferred.freq > 0 ? preferred.freq : kFallbackRate;
   wanted.channels = known && preferred.channels > 0 ? preferred.channels : kFallbackChannels;
+  if (sample_rate > 0 && sample_rate <= INT_MAX) wanted.freq = static_cast<int>(sample_rate);
+  if (channels > 0 && channels <= UINT8_MAX) wanted.channels = static_cast<Uint8>(channels);
   wanted.format = AUDIO_F32SYS;
   wanted.samples = kWantedFrames;
   wanted.callback = run_mixer;
@@ -58,8 +64,7 @@ std::variant<std::unique_ptr<AudioOutput>, std::string> open_default_audio_outpu
     return error;
   }
   output->stream.device = device;
-  output->mixer =
-      std::make_shared<Mixer>(given.channels, static_cast<std::uint32_t>(given.freq));
+  output->mixer = std::make_shared<Mixer>(given.channels, static_cast<std::uint32_t>(given.freq));
   output->stream.mixer = output->mixer;
   // The device opens paused, so the callback cannot run before the mixer is in place.
   SDL_PauseAudioDevice(device, 0);

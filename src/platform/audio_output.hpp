@@ -3,6 +3,7 @@
 
 #include <SDL_audio.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
@@ -33,7 +34,10 @@ struct AudioOutput {
 };
 
 // Opens the default playback device in 32-bit float, taking the rate, channel count and buffer
-// size that SDL gives; SDL's error text on failure. Starts SDL's audio subsystem as needed.
-std::variant<std::unique_ptr<AudioOutput>, std::string> open_default_audio_output();
+// size that SDL gives; SDL's error text on failure. Starts SDL's audio subsystem as needed. It
+// asks for the device's own channels and rate; a count or rate given here is asked for instead
+// (tests reach outputs this machine lacks so), and SDL may still give another.
+std::variant<std::unique_ptr<AudioOutput>, std::string> open_default_audio_output(
+    std::uint16_t channels = 0, std::uint32_t sample_rate = 0);
 
 }  // namespace quorvane::platform

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <iterator>
 #include <optional>
 
@@ -15,41 +14,76 @@ bool same_format(const Mixer& mixer, std::uint16_t channels, std::uint32_t sampl
   return channels == mixer.channels && sample_rate == mixer.sample_rate;
 }
 
-// The whole sound through one SDL conversion. The resampler then sees every frame in one run, so
-// the copy has no join where it could jump or lose a fraction of a frame (which feeding a
-// streaming converter piece by piece does), and its length is the sound's own at the new rate.
+// SDL's audio stream converts between any two formats SDL can open, whatever the channel counts
+// (its whole-buffer converter cannot resample at 3, 5 or 7 channels). The stream holds back the
+// last stretch of its input as look-ahead for the resampler until more input comes, and a second
+// put would start the resampler afresh, leaving a join. So the sound goes in with silence after
+// it, in one put and one resampler run; the copy is then cut to the sound's own length at the
+// new rate. Silence for 4,096 frames of the lower rate is well past the resampler's reach.
+constexpr std::size_t kTrailingSilence = 4096;
+
 std::optional<std::vector<float>> convert(const std::vector<float>& samples, std::uint16_t channels,
                                           std::uint32_t sample_rate, const Mixer& mixer) {
-  if (sample_rate > INT_MAX || mixer.sample_rate > INT_MAX) return std::nullopt;
-  SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, static_cast<Uint8>(channels), static_cast<int>(sample_rate),
-                        AUDIO_F32SYS, static_cast<Uint8>(mixer.channels),
-                        static_cast<int>(mixer.sample_rate)) < 0)
+  if (sample_rate > INT_MAX || mixer.sample_rate > INT_MAX || channels > UINT8_MAX ||
+      mixer.channels > UINT8_MAX) {
+    SDL_SetError("no conversion from %u channels at %u Hz to %u channels at %u Hz", channels, sample_rate,
+                 mixer.channels, mixer.sample_rate);
     return std::nullopt;
-  const std::size_t whole = samples.size() - samples.size() % channels;
-  if (whole == 0) return std::vector<float>{};
-  const std::size_t bytes = whole * sizeof(float);
-  if (bytes > static_cast<std::size_t>(INT_MAX / cvt.len_mult)) return std::nullopt;
+  }
+  const std::size_t frames = samples.size() / channels;
+  if (frames == 0) return std::vector<float>{};
+  const std::uint64_t lower_rate = std::min(sample_rate, mixer.sample_rate);
+  const std::uint64_t silence = (kTrailingSilence * sample_rate + lower_rate - 1) / lower_rate;
+  const std::uint64_t wanted =
+      (static_cast<std::uint64_t>(frames) * mixer.sample_rate + sample_rate / 2) / sample_rate;
+  // SDL counts the bytes of its input and output together in an int.
+  const std::uint64_t in_bytes = (frames + silence) * channels * sizeof(float);
+  const std::uint64_t out_bytes =
+      (wanted + silence * mixer.sample_rate / sample_rate + 1) * mixer.channels * sizeof(float);
+  if (in_bytes + out_bytes > INT_MAX / 2) {
+    SDL_SetError("sound too long to convert: %zu frames", frames);
+    return std::nullopt;
+  }
 
-  // SDL converts in place in a buffer `len_mult` times the input.
-  std::vector<float> work(whole * static_cast<std::size_t>(cvt.len_mult));
-  std::memcpy(work.data(), samples.data(), bytes);
-  cvt.buf = reinterpret_cast<Uint8*>(work.data());
-  cvt.len = static_cast<int>(bytes);
-  if (SDL_ConvertAudio(&cvt) != 0) return std::nullopt;
-  const std::size_t out = static_cast<std::size_t>(cvt.len_cvt) / sizeof(float);
-  work.resize(out - out % mixer.channels);
-  work.shrink_to_fit();
-  return work;
+  SDL_AudioStream* stream = SDL_NewAudioStream(
+      AUDIO_F32SYS, static_cast<Uint8>(channels), static_cast<int>(sample_rate), AUDIO_F32SYS,
+      static_cast<Uint8>(mixer.channels), static_cast<int>(mixer.sample_rate));
+  if (stream == nullptr) return std::nullopt;
+  std::vector<float> padded;
+  padded.reserve((frames + silence) * channels);
+  padded.assign(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(frames * channels));
+  padded.resize((frames + silence) * channels, 0.0f);
+  std::optional<std::vector<float>> converted;
+  if (SDL_AudioStreamPut(stream, padded.data(), static_cast<int>(padded.size() * sizeof(float))) == 0 &&
+      SDL_AudioStreamFlush(stream) == 0) {
+    padded = {};
+    const std::size_t bytes = wanted * mixer.channels * sizeof(float);
+    if (static_cast<std::uint64_t>(SDL_AudioStreamAvailable(stream)) < bytes) {
+      SDL_SetError("the converter gave less than the %zu frames of the sound",
+                   static_cast<std::size_t>(wanted));
+    } else {
+      std::vector<float> out(wanted * mixer.channels);
+      if (SDL_AudioStreamGet(stream, out.data(), static_cast<int>(bytes)) == static_cast<int>(bytes))
+        converted = std::move(out);
+    }
+  }
+  SDL_FreeAudioStream(stream);
+  return converted;
 }
 
-const PreparedSound* find_prepared(const Mixer& mixer, const SharedSamples& samples, std::uint16_t channels,
-                                   std::uint32_t sample_rate) {
+// The sound's copy in the mixer's format, made on its first use and kept, failure included, so
+// that a sound SDL cannot convert costs one attempt per output and not one per play.
+const PreparedSound& prepare(Mixer& mixer, SharedSamples samples, std::uint16_t channels,
+                             std::uint32_t sample_rate) {
   for (const PreparedSound& sound : mixer.prepared) {
     if (sound.source == samples && sound.channels == channels && sound.sample_rate == sample_rate)
-      return &sound;
+      return sound;
   }
-  return nullptr;
+  std::optional<std::vector<float>> converted = convert(*samples, channels, sample_rate, mixer);
+  PreparedSound sound{std::move(samples), channels, sample_rate, nullptr};
+  if (converted) sound.converted = std::make_shared<const std::vector<float>>(std::move(*converted));
+  mixer.prepared.push_back(std::move(sound));
+  return mixer.prepared.back();
 }
 
 bool playable(const SharedSamples& samples, std::uint16_t channels, std::uint32_t sample_rate) {
@@ -64,27 +98,16 @@ Mixer::Mixer(std::uint16_t channels, std::uint32_t sample_rate)
 bool mixer_prepare(Mixer& mixer, SharedSamples samples, std::uint16_t channels, std::uint32_t sample_rate) {
   if (!playable(samples, channels, sample_rate)) return false;
   if (same_format(mixer, channels, sample_rate)) return true;
-  if (find_prepared(mixer, samples, channels, sample_rate) != nullptr) return true;
-  std::optional<std::vector<float>> converted = convert(*samples, channels, sample_rate, mixer);
-  if (!converted) return false;
-  mixer.prepared.push_back(PreparedSound{std::move(samples), channels, sample_rate,
-                                         std::make_shared<const std::vector<float>>(std::move(*converted))});
-  return true;
+  return prepare(mixer, std::move(samples), channels, sample_rate).converted != nullptr;
 }
 
 bool mixer_add(Mixer& mixer, const SharedSamples& samples, std::uint16_t channels,
                std::uint32_t sample_rate) {
   if (!playable(samples, channels, sample_rate)) return false;
-  SharedSamples ready;
-  if (same_format(mixer, channels, sample_rate)) {
-    ready = samples;
-  } else if (const PreparedSound* prepared = find_prepared(mixer, samples, channels, sample_rate)) {
-    ready = prepared->converted;
-  } else {
-    std::optional<std::vector<float>> converted = convert(*samples, channels, sample_rate, mixer);
-    if (!converted) return false;
-    ready = std::make_shared<const std::vector<float>>(std::move(*converted));
-  }
+  SharedSamples ready = same_format(mixer, channels, sample_rate)
+                            ? samples
+                            : prepare(mixer, samples, channels, sample_rate).converted;
+  if (!ready) return false;
 
   // The node is made here, on the caller's thread; the audio thread only splices it.
   std::list<Voice> voice(1);

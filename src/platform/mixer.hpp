@@ -27,7 +27,7 @@ struct PreparedSound {
   SharedSamples source;  // held, so that its address names this sound and no other
   std::uint16_t channels = 1;
   std::uint32_t sample_rate = 1;
-  SharedSamples converted;
+  SharedSamples converted;  // empty when SDL could not convert it: it is not tried again
 };
 
 struct Mixer {
@@ -56,12 +56,14 @@ struct Mixer {
 };
 
 // Converts the sound to the mixer's channels and rate in one piece, on the caller's thread, and
-// keeps the copy for every later play of the same samples. A sound already in the mixer's format
-// needs nothing. False when SDL cannot convert it.
+// keeps the copy for every later play of the same samples. Any channel count from 1 to 8 and any
+// rate SDL takes convert. A sound already in the mixer's format needs nothing. False when SDL
+// cannot convert it; SDL_GetError() then says why, after the first attempt only: the failure is
+// kept like a copy.
 bool mixer_prepare(Mixer& mixer, SharedSamples samples, std::uint16_t channels, std::uint32_t sample_rate);
 
 // Queues a play of the sound from its first sample; it starts with the next pass. A sound in the
-// mixer's format or prepared for it costs one reference; any other is converted first, on the
+// mixer's format or prepared for it costs one reference; any other is prepared first, on the
 // caller's thread. Returns false when it cannot be converted (the sound is not played). Main
 // thread only, like mixer_prepare.
 bool mixer_add(Mixer& mixer, const SharedSamples& samples, std::uint16_t channels, std::uint32_t sample_rate);
