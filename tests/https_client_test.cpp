@@ -22,26 +22,15 @@ using ::testing::Not;
 using testing::TestPki;
 using testing::TlsTestServer;
 
-class HttpsClientTest : public ::testing::Test {
+class HttpsClientTest : public testing::TlsSuite<> {
  protected:
-  static void SetUpTestSuite() { pki_ = new TestPki(); }
-  static void TearDownTestSuite() {
-    delete pki_;
-    pki_ = nullptr;
-  }
-
   HttpsRequest request_to(const std::string& url) const {
     HttpsRequest request;
     request.url = url;
     request.ca_file = pki_->ca_file;
     return request;
   }
-
-  static TestPki* pki_;
-  testing::NoProxyEnvironment no_proxy_;
 };
-
-TestPki* HttpsClientTest::pki_ = nullptr;
 
 std::string failure_of(const HttpsResult& result) {
   const auto* failure = std::get_if<HttpsFailure>(&result);
@@ -369,19 +358,7 @@ std::vector<MisbehavingPeerParam> in_both_modes(const std::vector<MisbehavingPee
 const std::string OK_HEAD = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nmerci";
 const char* const CUT_HEAD = "réponse interrompue avant la fin de son en-tête";
 
-class MisbehavingPeer : public ::testing::TestWithParam<MisbehavingPeerParam> {
- protected:
-  static void SetUpTestSuite() { pki_ = new TestPki(); }
-  static void TearDownTestSuite() {
-    delete pki_;
-    pki_ = nullptr;
-  }
-
-  static TestPki* pki_;
-  testing::NoProxyEnvironment no_proxy_;
-};
-
-TestPki* MisbehavingPeer::pki_ = nullptr;
+class MisbehavingPeer : public testing::TlsSuite<::testing::TestWithParam<MisbehavingPeerParam>> {};
 
 TEST_P(MisbehavingPeer, RequestEndsAsItShould) {
   const MisbehavingPeerCase& c = GetParam().peer;

@@ -174,14 +174,8 @@ const std::string NEWER_LINE = "mise à jour disponible : 0.19.0 (https://dl.tes
 const UpdateInfo NEWER{"0.19.0", "https://dl.test/q"};
 const std::string UNREADABLE = "manifeste de versions illisible : ";
 
-class UpdateCheckTest : public ::testing::Test {
+class UpdateCheckTest : public testing::TlsSuite<> {
  protected:
-  static void SetUpTestSuite() { pki_ = new testing::TestPki(); }
-  static void TearDownTestSuite() {
-    delete pki_;
-    pki_ = nullptr;
-  }
-
   void SetUp() override {
     server_ = std::make_unique<testing::TlsTestServer>(pki_->server, [this](httplib::SSLServer& s) {
       s.Get(std::string(MANIFEST_PATH), [this](const httplib::Request&, httplib::Response& res) {
@@ -204,15 +198,11 @@ class UpdateCheckTest : public ::testing::Test {
 
   CheckOutcome check() { return run_update_check(endpoint()); }
 
-  static testing::TestPki* pki_;
-  testing::NoProxyEnvironment no_proxy_;
   std::mutex mutex_;
   std::string body_;
   int status_ = 200;
   std::unique_ptr<testing::TlsTestServer> server_;
 };
-
-testing::TestPki* UpdateCheckTest::pki_ = nullptr;
 
 void expect_outcome(const CheckOutcome& got, const std::string& standard_error,
                     const std::optional<UpdateInfo>& message) {
@@ -420,19 +410,7 @@ void PrintTo(const ManifestReplyCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class ManifestReply : public ::testing::TestWithParam<ManifestReplyCase> {
- protected:
-  static void SetUpTestSuite() { pki_ = new testing::TestPki(); }
-  static void TearDownTestSuite() {
-    delete pki_;
-    pki_ = nullptr;
-  }
-
-  static testing::TestPki* pki_;
-  testing::NoProxyEnvironment no_proxy_;
-};
-
-testing::TestPki* ManifestReply::pki_ = nullptr;
+class ManifestReply : public testing::TlsSuite<::testing::TestWithParam<ManifestReplyCase>> {};
 
 TEST_P(ManifestReply, TheFinalHeadDecidesAndACutHeadIsAFailure) {
   const ManifestReplyCase& c = GetParam();

@@ -169,14 +169,8 @@ struct ReceivedPost {
   std::string method, path, content_type, body;
 };
 
-class SendUsageStatisticsTest : public ::testing::Test {
+class SendUsageStatisticsTest : public testing::TlsSuite<> {
  protected:
-  static void SetUpTestSuite() { pki_ = new testing::TestPki(); }
-  static void TearDownTestSuite() {
-    delete pki_;
-    pki_ = nullptr;
-  }
-
   void SetUp() override {
     server_ = std::make_unique<testing::TlsTestServer>(pki_->server, [this](httplib::SSLServer& s) {
       s.Post(std::string(USAGE_PATH), [this](const httplib::Request& req, httplib::Response& res) {
@@ -198,8 +192,6 @@ class SendUsageStatisticsTest : public ::testing::Test {
     return ::testing::internal::GetCapturedStderr();
   }
 
-  static testing::TestPki* pki_;
-  testing::NoProxyEnvironment no_proxy_;
   ScratchFolder folder_;
   ScopedEnvironment path_{"PATH", folder_.path().string()};  // no "reg" here
   ScopedEnvironment computer_{"COMPUTERNAME", std::nullopt};
@@ -210,8 +202,6 @@ class SendUsageStatisticsTest : public ::testing::Test {
   std::string reply_ = "merci";
   std::unique_ptr<testing::TlsTestServer> server_;
 };
-
-testing::TestPki* SendUsageStatisticsTest::pki_ = nullptr;
 
 TEST_F(SendUsageStatisticsTest, PostsTheRecordOnceAndSaysNothing) {
   EXPECT_EQ(send(settings(folder_.write("machine-id", GUID + "\n"))), "");
@@ -275,21 +265,11 @@ void PrintTo(const StatisticsReplyCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class StatisticsReply : public ::testing::TestWithParam<StatisticsReplyCase> {
+class StatisticsReply : public testing::TlsSuite<::testing::TestWithParam<StatisticsReplyCase>> {
  protected:
-  static void SetUpTestSuite() { pki_ = new testing::TestPki(); }
-  static void TearDownTestSuite() {
-    delete pki_;
-    pki_ = nullptr;
-  }
-
-  static testing::TestPki* pki_;
-  testing::NoProxyEnvironment no_proxy_;
   ScratchFolder folder_;
   ScopedEnvironment path_{"PATH", folder_.path().string()};  // no "reg" here
 };
-
-testing::TestPki* StatisticsReply::pki_ = nullptr;
 
 TEST_P(StatisticsReply, OnlyAnErrorStatusOrNoStatusGivesTheLine) {
   const StatisticsReplyCase& c = GetParam();
