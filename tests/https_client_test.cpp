@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,7 @@
 namespace quorvane::platform {
 namespace {
 
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::TestPki;
@@ -201,7 +203,7 @@ TEST_F(HttpsClientTest, SilentServerEndsAtTheTimeOut) {
   testing::SilentListener silent;
   HttpsRequest request = request_to("https://127.0.0.1:" + std::to_string(silent.port()) + "/");
   request.timeout = std::chrono::milliseconds(300);
-  EXPECT_THAT(failure_of(https_request(request)), HasSubstr("timed out"));
+  EXPECT_THAT(failure_of(https_request(request)), ContainsRegex(testing::TIME_OUT));
 }
 
 TEST_F(HttpsClientTest, RefusedConnectionIsAFailure) {
@@ -319,7 +321,7 @@ TEST_F(HttpsClientTest, EveryRedirectWithAnAddressIsFollowedToTheFinalStatus) {
 struct PeerOutcome {
   long status;                // 0 for a failure
   std::string body;           // the reply's
-  const char* failure_names;  // part of the failure's description
+  const char* failure_names;  // a regular expression found in the failure's description
 };
 
 PeerOutcome reply(long status, std::string body = "") {
@@ -371,7 +373,7 @@ TEST_P(MisbehavingPeer, RequestEndsAsItShould) {
   request.ca_file = pki_->ca_file;
   request.status_only = GetParam().status_only;
   // Long enough that only a head that never comes, or a body that never ends, runs into it.
-  const bool waits_for_ever = std::string(expected.failure_names) == "timed out";
+  const bool waits_for_ever = std::string_view(expected.failure_names) == testing::TIME_OUT;
   request.timeout = waits_for_ever ? std::chrono::milliseconds(300) : std::chrono::seconds(10);
   const HttpsResult got = https_request(request);
   if (expected.status != 0) {
@@ -379,24 +381,24 @@ TEST_P(MisbehavingPeer, RequestEndsAsItShould) {
     EXPECT_EQ(std::get<HttpsReply>(got).status, expected.status);
     EXPECT_EQ(std::get<HttpsReply>(got).body, expected.body);
   } else {
-    EXPECT_THAT(failure_of(got), HasSubstr(expected.failure_names));
+    EXPECT_THAT(failure_of(got), ContainsRegex(expected.failure_names));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, MisbehavingPeer,
     ::testing::ValuesIn(in_both_modes({
-        {"OkWithADrippingBody", OK_HEAD, testing::AfterHead::Drip, reply(200), failure("timed out")},
+        {"OkWithADrippingBody", OK_HEAD, testing::AfterHead::Drip, reply(200), failure(testing::TIME_OUT)},
         {"OkThenAReset", OK_HEAD, testing::AfterHead::Reset, reply(200), failure("reset")},
         {"OkAfterAnInformationalHead", "HTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n" + OK_HEAD,
-         testing::AfterHead::Drip, reply(200), failure("timed out")},
+         testing::AfterHead::Drip, reply(200), failure(testing::TIME_OUT)},
         {"WholeOkThenClosed", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nmerci", testing::AfterHead::Close,
          reply(200), reply(200, "merci")},
         {"RedirectWithoutAddress", "HTTP/1.1 302 Found\r\nContent-Length: 100000\r\n\r\n",
-         testing::AfterHead::Drip, reply(302), failure("timed out")},
+         testing::AfterHead::Drip, reply(302), failure(testing::TIME_OUT)},
         // curl follows no redirect whose address is empty or blank: that head is the final one.
         {"RedirectWithAnEmptyAddress", "HTTP/1.1 302 Found\r\nLocation:\r\nContent-Length: 5000\r\n\r\n",
-         testing::AfterHead::Drip, reply(302), failure("timed out")},
+         testing::AfterHead::Drip, reply(302), failure(testing::TIME_OUT)},
         {"RedirectWithABlankAddressThenAReset",
          "HTTP/1.1 302 Found\r\nlocation: \t  \r\nContent-Length: 5000\r\n\r\n", testing::AfterHead::Reset,
          reply(302), failure("reset")},
@@ -406,11 +408,12 @@ INSTANTIATE_TEST_SUITE_P(
          reply(304), reply(304)},
         // Asked for or not, a 101 ends the heads: all that follows is the body.
         {"UnsolicitedSwitchingProtocols", "HTTP/1.1 101 Switching Protocols\r\n\r\n",
-         testing::AfterHead::Drip, reply(101), failure("timed out")},
+         testing::AfterHead::Drip, reply(101), failure(testing::TIME_OUT)},
         {"ServerErrorWithADrippingBody",
          "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 100000\r\n\r\nerreu",
          testing::AfterHead::Drip, failure("statut HTTP 500"), failure("statut HTTP 500")},
-        {"HeadNeverComes", "", testing::AfterHead::Stall, failure("timed out"), failure("timed out")},
+        {"HeadNeverComes", "", testing::AfterHead::Stall, failure(testing::TIME_OUT),
+         failure(testing::TIME_OUT)},
         {"OkCutMidLineThenClosed", "HTTP/1.1 200 OK\r\nContent-Ty", testing::AfterHead::Close,
          failure(CUT_HEAD), failure(CUT_HEAD)},
         {"OkWithoutItsEmptyLineThenClosed", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n",

@@ -360,7 +360,7 @@ TEST_F(UpdateCheckTest, ConnectionFailuresPrintTheFirstLine) {
       {"never answers",
        {"https://127.0.0.1:" + std::to_string(silent.port()) + "/", pki_->ca_file,
         std::chrono::milliseconds(300)},
-       "timed out"},
+       testing::TIME_OUT},
       {"refused",
        {"https://127.0.0.1:" + std::to_string(closed.port()) + "/", pki_->ca_file, HTTP_TIMEOUT},
        "127.0.0.1"},
@@ -371,7 +371,7 @@ TEST_F(UpdateCheckTest, ConnectionFailuresPrintTheFirstLine) {
     serve(entry("\"0.19.0\""));
     const CheckOutcome got = run_update_check(c.endpoint);
     EXPECT_THAT(got.standard_error, StartsWith(prefix));
-    EXPECT_THAT(got.standard_error, HasSubstr(c.named));
+    EXPECT_THAT(got.standard_error, ::testing::ContainsRegex(c.named));
     EXPECT_EQ(got.standard_error.find('\n'), got.standard_error.size() - 1) << "not one line";
     EXPECT_TRUE(got.messages.empty());
     EXPECT_TRUE(got.closed);
@@ -429,8 +429,8 @@ std::string with_manifest(const std::string& head) {
   return head + "\r\nContent-Length: " + std::to_string(manifest.size()) + "\r\n\r\n" + manifest;
 }
 
-const auto IGNORED_FOR_TIME =
-    ::testing::MatchesRegex("vérification de mise à jour ignorée : [^\n]*timed out[^\n]*\n");
+const auto IGNORED_FOR_TIME = ::testing::MatchesRegex(
+    std::string("vérification de mise à jour ignorée : [^\n]*") + testing::TIME_OUT + "[^\n]*\n");
 const std::string CUT_HEAD_LINE =
     "vérification de mise à jour ignorée : réponse interrompue avant la fin de son en-tête\n";
 

@@ -297,7 +297,8 @@ INSTANTIATE_TEST_SUITE_P(
                             testing::AfterHead::Drip,
                             ::testing::Eq("statistique d'usage ignorée : statut HTTP 500\n")},
         StatisticsReplyCase{"HeadNeverComes", "", testing::AfterHead::Stall,
-                            ::testing::MatchesRegex("statistique d'usage ignorée : [^\n]*timed out[^\n]*\n")},
+                            ::testing::MatchesRegex(std::string("statistique d'usage ignorée : [^\n]*") +
+                                                    testing::TIME_OUT + "[^\n]*\n")},
         // Redirects that curl does not follow: their head is the final one.
         StatisticsReplyCase{"RedirectWithAnEmptyAddress",
                             "HTTP/1.1 302 Found\r\nLocation:\r\nContent-Length: 5000\r\n\r\n",

@@ -62,6 +62,10 @@ struct TestPki {
   std::string ca_file;
 };
 
+// What curl's descriptions of a time-out hold, as a regular expression: "Operation timed out
+// after …", or "SSL connection timeout" when the time runs out in the TLS handshake.
+inline constexpr const char* TIME_OUT = "(timed out|timeout)";
+
 // The base of a suite of network tests: one test PKI for the whole suite, as making certificates
 // takes a while, and no proxy of the machine in the way of each test.
 template <typename Base = ::testing::Test>
