@@ -295,6 +295,8 @@ TEST_F(HttpsClientTest, EveryRedirectWithAnAddressIsFollowedToTheFinalStatus) {
     s.Post("/moved/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
       res.status = std::stoi(req.matches[1]);
       res.set_header("Location", "/here");
+      // curl drops the body of a redirect it follows: it must not pass for the final reply's.
+      res.set_content("ailleurs", "text/plain");
     });
     const auto here = [](const httplib::Request&, httplib::Response& res) {
       res.status = 201;
