@@ -6,7 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/log.hpp"
 #include "support/online_test_env.hpp"
@@ -16,31 +18,21 @@
 namespace quorvane::platform {
 namespace {
 
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::TestPki;
 using testing::TlsTestServer;
 
-class HttpsClientTest : public ::testing::Test {
+class HttpsClientTest : public testing::TlsSuite<> {
  protected:
-  static void SetUpTestSuite() { pki_ = new TestPki(); }
-  static void TearDownTestSuite() {
-    delete pki_;
-    pki_ = nullptr;
-  }
-
   HttpsRequest request_to(const std::string& url) const {
     HttpsRequest request;
     request.url = url;
     request.ca_file = pki_->ca_file;
     return request;
   }
-
-  static TestPki* pki_;
-  testing::NoProxyEnvironment no_proxy_;
 };
-
-TestPki* HttpsClientTest::pki_ = nullptr;
 
 std::string failure_of(const HttpsResult& result) {
   const auto* failure = std::get_if<HttpsFailure>(&result);
@@ -211,12 +203,13 @@ TEST_F(HttpsClientTest, SilentServerEndsAtTheTimeOut) {
   testing::SilentListener silent;
   HttpsRequest request = request_to("https://127.0.0.1:" + std::to_string(silent.port()) + "/");
   request.timeout = std::chrono::milliseconds(300);
-  EXPECT_THAT(failure_of(https_request(request)), HasSubstr("timed out"));
+  EXPECT_THAT(failure_of(https_request(request)), ContainsRegex(testing::TIME_OUT));
 }
 
 TEST_F(HttpsClientTest, RefusedConnectionIsAFailure) {
+  const testing::ClosedPort closed;
   const HttpsResult got =
-      https_request(request_to("https://127.0.0.1:" + std::to_string(testing::closed_port()) + "/"));
+      https_request(request_to("https://127.0.0.1:" + std::to_string(closed.port()) + "/"));
   EXPECT_THAT(failure_of(got), HasSubstr("127.0.0.1"));
 }
 
@@ -296,94 +289,144 @@ TEST_F(HttpsClientTest, PeerTextInADescriptionIsWrittenVisibly) {
   EXPECT_EQ(description, visible_text(description));
 }
 
-TEST_F(HttpsClientTest, StatusOnlyRequestFollowsRedirectsToTheFinalStatus) {
+TEST_F(HttpsClientTest, EveryRedirectWithAnAddressIsFollowedToTheFinalStatus) {
+  // curl follows any 3xx that names a place to go, 304 and the unassigned codes included.
   TlsTestServer server(pki_->server, [](httplib::SSLServer& s) {
-    s.Post("/moved", [](const httplib::Request&, httplib::Response& res) {
-      res.status = 307;
+    s.Post("/moved/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
+      res.status = std::stoi(req.matches[1]);
       res.set_header("Location", "/here");
+      // curl drops the body of a redirect it follows: it must not pass for the final reply's.
+      res.set_content("ailleurs", "text/plain");
     });
-    s.Post("/here", [](const httplib::Request&, httplib::Response& res) { res.status = 201; });
+    const auto here = [](const httplib::Request&, httplib::Response& res) {
+      res.status = 201;
+      res.set_content("ici", "text/plain");
+    };
+    s.Post("/here", here);
+    s.Get("/here", here);  // 301 to 303 turn a POST into a GET
   });
-  HttpsRequest request = request_to(server.url("/moved"));
-  request.method = HttpMethod::Post;
-  request.status_only = true;
-  const HttpsResult got = https_request(request);
-  ASSERT_TRUE(std::holds_alternative<HttpsReply>(got)) << failure_of(got);
-  EXPECT_EQ(std::get<HttpsReply>(got).status, 201);
+  for (bool status_only : {true, false}) {
+    for (int status : {300, 301, 302, 303, 304, 305, 307, 308, 399}) {
+      SCOPED_TRACE(std::to_string(status) + (status_only ? " status only" : " whole body"));
+      HttpsRequest request = request_to(server.url("/moved/" + std::to_string(status)));
+      request.method = HttpMethod::Post;
+      request.status_only = status_only;
+      const HttpsResult got = https_request(request);
+      ASSERT_TRUE(std::holds_alternative<HttpsReply>(got)) << failure_of(got);
+      EXPECT_EQ(std::get<HttpsReply>(got).status, 201);
+      EXPECT_EQ(std::get<HttpsReply>(got).body, status_only ? "" : "ici");
+    }
+  }
 }
 
-// A peer that answers with a head and then misbehaves, and what a request then comes to.
+// What a request comes to: a reply with its status and body, or a failure.
+struct PeerOutcome {
+  long status;                // 0 for a failure
+  std::string body;           // the reply's
+  const char* failure_names;  // a regular expression found in the failure's description
+};
+
+PeerOutcome reply(long status, std::string body = "") {
+  return {status, std::move(body), ""};
+}
+PeerOutcome failure(const char* names) {
+  return {0, "", names};
+}
+
+// A peer that answers with a head and then misbehaves, and what each kind of request comes to.
 struct MisbehavingPeerCase {
   const char* name;
   std::string head;
   testing::AfterHead after;
-  bool status_only;
-  long status;                // the reply's, or 0 for a failure
-  const char* failure_names;  // part of the failure's description
+  PeerOutcome status_only;
+  PeerOutcome whole_body;
 };
 
-void PrintTo(const MisbehavingPeerCase& c, std::ostream* out) {
-  *out << c.name;
+struct MisbehavingPeerParam {
+  MisbehavingPeerCase peer;
+  bool status_only;
+};
+
+void PrintTo(const MisbehavingPeerParam& p, std::ostream* out) {
+  *out << (p.status_only ? "StatusOnly" : "WholeBody") << p.peer.name;
+}
+
+std::vector<MisbehavingPeerParam> in_both_modes(const std::vector<MisbehavingPeerCase>& cases) {
+  std::vector<MisbehavingPeerParam> params;
+  for (bool status_only : {true, false}) {
+    for (const MisbehavingPeerCase& c : cases) params.push_back({c, status_only});
+  }
+  return params;
 }
 
 const std::string OK_HEAD = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nmerci";
+const char* const CUT_HEAD = "réponse interrompue avant la fin de son en-tête";
 
-class MisbehavingPeer : public ::testing::TestWithParam<MisbehavingPeerCase> {
- protected:
-  static void SetUpTestSuite() { pki_ = new TestPki(); }
-  static void TearDownTestSuite() {
-    delete pki_;
-    pki_ = nullptr;
-  }
-
-  static TestPki* pki_;
-  testing::NoProxyEnvironment no_proxy_;
-};
-
-TestPki* MisbehavingPeer::pki_ = nullptr;
+class MisbehavingPeer : public testing::TlsSuite<::testing::TestWithParam<MisbehavingPeerParam>> {};
 
 TEST_P(MisbehavingPeer, RequestEndsAsItShould) {
-  const MisbehavingPeerCase& c = GetParam();
+  const MisbehavingPeerCase& c = GetParam().peer;
+  const PeerOutcome& expected = GetParam().status_only ? c.status_only : c.whole_body;
   testing::ScriptedTlsPeer peer(pki_->server, c.head, c.after);
   HttpsRequest request;
   request.method = HttpMethod::Post;
   request.url = peer.url("/");
   request.body = "{}";
   request.ca_file = pki_->ca_file;
-  request.status_only = c.status_only;
+  request.status_only = GetParam().status_only;
   // Long enough that only a head that never comes, or a body that never ends, runs into it.
-  const bool waits_for_ever = c.head.empty() || (!c.status_only && c.after == testing::AfterHead::Drip);
+  const bool waits_for_ever = std::string_view(expected.failure_names) == testing::TIME_OUT;
   request.timeout = waits_for_ever ? std::chrono::milliseconds(300) : std::chrono::seconds(10);
   const HttpsResult got = https_request(request);
-  if (c.status != 0) {
+  if (expected.status != 0) {
     ASSERT_TRUE(std::holds_alternative<HttpsReply>(got)) << failure_of(got);
-    EXPECT_EQ(std::get<HttpsReply>(got).status, c.status);
-    EXPECT_EQ(std::get<HttpsReply>(got).body, "");
+    EXPECT_EQ(std::get<HttpsReply>(got).status, expected.status);
+    EXPECT_EQ(std::get<HttpsReply>(got).body, expected.body);
   } else {
-    EXPECT_THAT(failure_of(got), HasSubstr(c.failure_names));
+    EXPECT_THAT(failure_of(got), ContainsRegex(expected.failure_names));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, MisbehavingPeer,
-    ::testing::Values(
-        MisbehavingPeerCase{"StatusOnlyOkWithADrippingBody", OK_HEAD, testing::AfterHead::Drip, true, 200,
-                            ""},
-        MisbehavingPeerCase{"StatusOnlyOkThenAReset", OK_HEAD, testing::AfterHead::Reset, true, 200, ""},
-        MisbehavingPeerCase{"StatusOnlyOkAfterAnInformationalHead",
-                            "HTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n" + OK_HEAD,
-                            testing::AfterHead::Drip, true, 200, ""},
-        MisbehavingPeerCase{"StatusOnlyRedirectWithoutAddress",
-                            "HTTP/1.1 302 Found\r\nContent-Length: 100000\r\n\r\n", testing::AfterHead::Drip,
-                            true, 302, ""},
-        MisbehavingPeerCase{"StatusOnlyServerErrorWithADrippingBody",
-                            "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 100000\r\n\r\nerreu",
-                            testing::AfterHead::Drip, true, 0, "statut HTTP 500"},
-        MisbehavingPeerCase{"StatusOnlyHeadNeverComes", "", testing::AfterHead::Stall, true, 0, "timed out"},
-        MisbehavingPeerCase{"WholeBodyOkWithADrippingBody", OK_HEAD, testing::AfterHead::Drip, false, 0,
-                            "timed out"},
-        MisbehavingPeerCase{"WholeBodyOkThenAReset", OK_HEAD, testing::AfterHead::Reset, false, 0, "reset"}),
-    [](const ::testing::TestParamInfo<MisbehavingPeerCase>& info) { return std::string(info.param.name); });
+    ::testing::ValuesIn(in_both_modes({
+        {"OkWithADrippingBody", OK_HEAD, testing::AfterHead::Drip, reply(200), failure(testing::TIME_OUT)},
+        {"OkThenAReset", OK_HEAD, testing::AfterHead::Reset, reply(200), failure("reset")},
+        {"OkAfterAnInformationalHead", "HTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n" + OK_HEAD,
+         testing::AfterHead::Drip, reply(200), failure(testing::TIME_OUT)},
+        {"WholeOkThenClosed", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nmerci", testing::AfterHead::Close,
+         reply(200), reply(200, "merci")},
+        {"RedirectWithoutAddress", "HTTP/1.1 302 Found\r\nContent-Length: 100000\r\n\r\n",
+         testing::AfterHead::Drip, reply(302), failure(testing::TIME_OUT)},
+        // curl follows no redirect whose address is empty or blank: that head is the final one.
+        {"RedirectWithAnEmptyAddress", "HTTP/1.1 302 Found\r\nLocation:\r\nContent-Length: 5000\r\n\r\n",
+         testing::AfterHead::Drip, reply(302), failure(testing::TIME_OUT)},
+        {"RedirectWithABlankAddressThenAReset",
+         "HTTP/1.1 302 Found\r\nlocation: \t  \r\nContent-Length: 5000\r\n\r\n", testing::AfterHead::Reset,
+         reply(302), failure("reset")},
+        // A 304 has no body, whatever length it declares.
+        {"NotModifiedWithAnEmptyAddress",
+         "HTTP/1.1 304 Not Modified\r\nLocation:\r\nContent-Length: 5000\r\n\r\n", testing::AfterHead::Drip,
+         reply(304), reply(304)},
+        // Asked for or not, a 101 ends the heads: all that follows is the body.
+        {"UnsolicitedSwitchingProtocols", "HTTP/1.1 101 Switching Protocols\r\n\r\n",
+         testing::AfterHead::Drip, reply(101), failure(testing::TIME_OUT)},
+        {"ServerErrorWithADrippingBody",
+         "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 100000\r\n\r\nerreu",
+         testing::AfterHead::Drip, failure("statut HTTP 500"), failure("statut HTTP 500")},
+        {"HeadNeverComes", "", testing::AfterHead::Stall, failure(testing::TIME_OUT),
+         failure(testing::TIME_OUT)},
+        {"OkCutMidLineThenClosed", "HTTP/1.1 200 OK\r\nContent-Ty", testing::AfterHead::Close,
+         failure(CUT_HEAD), failure(CUT_HEAD)},
+        {"OkWithoutItsEmptyLineThenClosed", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n",
+         testing::AfterHead::Close, failure(CUT_HEAD), failure(CUT_HEAD)},
+        {"OkWithoutItsEmptyLineAfterAnInformationalHeadThenClosed",
+         "HTTP/1.1 103 Early Hints\r\n\r\nHTTP/1.1 200 OK\r\n", testing::AfterHead::Close, failure(CUT_HEAD),
+         failure(CUT_HEAD)},
+    })),
+    [](const ::testing::TestParamInfo<MisbehavingPeerParam>& info) {
+      return ::testing::PrintToString(info.param);
+    });
 
 TEST(HttpsReplyText, OnlyValidUtf8IsText) {
   struct Case {

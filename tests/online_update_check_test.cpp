@@ -7,6 +7,7 @@
 
 #include "online/update_check.hpp"
 #include "support/online_test_env.hpp"
+#include "support/scripted_tls_peer.hpp"
 #include "support/tls_test_server.hpp"
 
 namespace quorvane::online {
@@ -173,14 +174,8 @@ const std::string NEWER_LINE = "mise à jour disponible : 0.19.0 (https://dl.tes
 const UpdateInfo NEWER{"0.19.0", "https://dl.test/q"};
 const std::string UNREADABLE = "manifeste de versions illisible : ";
 
-class UpdateCheckTest : public ::testing::Test {
+class UpdateCheckTest : public testing::TlsSuite<> {
  protected:
-  static void SetUpTestSuite() { pki_ = new testing::TestPki(); }
-  static void TearDownTestSuite() {
-    delete pki_;
-    pki_ = nullptr;
-  }
-
   void SetUp() override {
     server_ = std::make_unique<testing::TlsTestServer>(pki_->server, [this](httplib::SSLServer& s) {
       s.Get(std::string(MANIFEST_PATH), [this](const httplib::Request&, httplib::Response& res) {
@@ -203,15 +198,11 @@ class UpdateCheckTest : public ::testing::Test {
 
   CheckOutcome check() { return run_update_check(endpoint()); }
 
-  static testing::TestPki* pki_;
-  testing::NoProxyEnvironment no_proxy_;
   std::mutex mutex_;
   std::string body_;
   int status_ = 200;
   std::unique_ptr<testing::TlsTestServer> server_;
 };
-
-testing::TestPki* UpdateCheckTest::pki_ = nullptr;
 
 void expect_outcome(const CheckOutcome& got, const std::string& standard_error,
                     const std::optional<UpdateInfo>& message) {
@@ -358,6 +349,7 @@ TEST_F(UpdateCheckTest, BodyLimitIsTenMebibytes) {
 
 TEST_F(UpdateCheckTest, ConnectionFailuresPrintTheFirstLine) {
   testing::SilentListener silent;
+  const testing::ClosedPort closed;
   const std::string prefix = "vérification de mise à jour ignorée : ";
   struct Case {
     const char* what;
@@ -368,9 +360,9 @@ TEST_F(UpdateCheckTest, ConnectionFailuresPrintTheFirstLine) {
       {"never answers",
        {"https://127.0.0.1:" + std::to_string(silent.port()) + "/", pki_->ca_file,
         std::chrono::milliseconds(300)},
-       "timed out"},
+       testing::TIME_OUT},
       {"refused",
-       {"https://127.0.0.1:" + std::to_string(testing::closed_port()) + "/", pki_->ca_file, HTTP_TIMEOUT},
+       {"https://127.0.0.1:" + std::to_string(closed.port()) + "/", pki_->ca_file, HTTP_TIMEOUT},
        "127.0.0.1"},
       {"untrusted certificate", {endpoint().url, "", HTTP_TIMEOUT}, "certificate"},
   };
@@ -379,7 +371,7 @@ TEST_F(UpdateCheckTest, ConnectionFailuresPrintTheFirstLine) {
     serve(entry("\"0.19.0\""));
     const CheckOutcome got = run_update_check(c.endpoint);
     EXPECT_THAT(got.standard_error, StartsWith(prefix));
-    EXPECT_THAT(got.standard_error, HasSubstr(c.named));
+    EXPECT_THAT(got.standard_error, ::testing::ContainsRegex(c.named));
     EXPECT_EQ(got.standard_error.find('\n'), got.standard_error.size() - 1) << "not one line";
     EXPECT_TRUE(got.messages.empty());
     EXPECT_TRUE(got.closed);
@@ -404,6 +396,77 @@ TEST_F(UpdateCheckTest, AWindowClosedBeforeTheSendStillGetsTheLine) {
   check_for_update(std::move(sender), endpoint());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), NEWER_LINE);
 }
+
+// A reply whose head is not a plain 200, or that ends badly, and what the check then prints.
+struct ManifestReplyCase {
+  const char* name;
+  std::string reply;  // the head and whatever body comes with it
+  testing::AfterHead after;
+  ::testing::Matcher<const std::string&> standard_error;
+  bool announced;
+};
+
+void PrintTo(const ManifestReplyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ManifestReply : public testing::TlsSuite<::testing::TestWithParam<ManifestReplyCase>> {};
+
+TEST_P(ManifestReply, TheFinalHeadDecidesAndACutHeadIsAFailure) {
+  const ManifestReplyCase& c = GetParam();
+  testing::ScriptedTlsPeer peer(pki_->server, c.reply, c.after);
+  // A dripping body never ends, so that wait may be short.
+  const auto timeout = c.after == testing::AfterHead::Drip ? std::chrono::milliseconds(300) : HTTP_TIMEOUT;
+  const CheckOutcome got = run_update_check({peer.url(std::string(MANIFEST_PATH)), pki_->ca_file, timeout});
+  EXPECT_THAT(got.standard_error, c.standard_error);
+  EXPECT_EQ(got.messages.size(), c.announced ? 1u : 0u);
+  EXPECT_TRUE(got.closed);
+}
+
+// The head's first lines, then its length and the manifest announcing 0.19.0.
+std::string with_manifest(const std::string& head) {
+  const std::string manifest = entry("\"0.19.0\"");
+  return head + "\r\nContent-Length: " + std::to_string(manifest.size()) + "\r\n\r\n" + manifest;
+}
+
+const auto IGNORED_FOR_TIME = ::testing::MatchesRegex(
+    std::string("vérification de mise à jour ignorée : [^\n]*") + testing::TIME_OUT + "[^\n]*\n");
+const std::string CUT_HEAD_LINE =
+    "vérification de mise à jour ignorée : réponse interrompue avant la fin de son en-tête\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ManifestReply,
+    ::testing::Values(
+        ManifestReplyCase{"WholeManifestThenClosed", with_manifest("HTTP/1.1 200 OK"),
+                          testing::AfterHead::Close, ::testing::Eq(NEWER_LINE), true},
+        // curl follows no redirect whose address is empty or blank: its body is the reply's.
+        ManifestReplyCase{"RedirectWithAnEmptyAddressHoldingTheManifest",
+                          with_manifest("HTTP/1.1 302 Found\r\nLocation:"), testing::AfterHead::Stall,
+                          ::testing::Eq(NEWER_LINE), true},
+        ManifestReplyCase{"RedirectWithAnEmptyAddressAndADrippingBody",
+                          "HTTP/1.1 302 Found\r\nLocation:\r\nContent-Length: 5000\r\n\r\n",
+                          testing::AfterHead::Drip, IGNORED_FOR_TIME, false},
+        ManifestReplyCase{
+            "RedirectWithABlankAddressThenAReset",
+            "HTTP/1.1 302 Found\r\nLocation:    \r\nContent-Length: 5000\r\n\r\n", testing::AfterHead::Reset,
+            ::testing::MatchesRegex("vérification de mise à jour ignorée : [^\n]*reset[^\n]*\n"), false},
+        // A 304 has no body, whatever length it declares.
+        ManifestReplyCase{
+            "NotModifiedWithAnEmptyAddress",
+            "HTTP/1.1 304 Not Modified\r\nLocation:\r\nContent-Length: 5000\r\n\r\n",
+            testing::AfterHead::Drip,
+            ::testing::Eq(UNREADABLE + "[json.exception.parse_error.101] parse error at line 1, column 1: "
+                                       "syntax error while parsing value - unexpected end of input; "
+                                       "expected '[', '{', or a literal\n"),
+            false},
+        ManifestReplyCase{"UnsolicitedSwitchingProtocols", "HTTP/1.1 101 Switching Protocols\r\n\r\n",
+                          testing::AfterHead::Drip, IGNORED_FOR_TIME, false},
+        ManifestReplyCase{"OkCutMidLineThenClosed", "HTTP/1.1 200 OK\r\nContent-Ty",
+                          testing::AfterHead::Close, ::testing::Eq(CUT_HEAD_LINE), false},
+        ManifestReplyCase{"OkWithoutItsEmptyLineThenClosed",
+                          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n", testing::AfterHead::Close,
+                          ::testing::Eq(CUT_HEAD_LINE), false}),
+    [](const ::testing::TestParamInfo<ManifestReplyCase>& info) { return std::string(info.param.name); });
 
 TEST(UpdateCheckDefaults, ManifestAddressIsOnTheBuildHost) {
   const WebEndpoint endpoint = manifest_endpoint();

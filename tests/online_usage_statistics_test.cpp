@@ -169,14 +169,8 @@ struct ReceivedPost {
   std::string method, path, content_type, body;
 };
 
-class SendUsageStatisticsTest : public ::testing::Test {
+class SendUsageStatisticsTest : public testing::TlsSuite<> {
  protected:
-  static void SetUpTestSuite() { pki_ = new testing::TestPki(); }
-  static void TearDownTestSuite() {
-    delete pki_;
-    pki_ = nullptr;
-  }
-
   void SetUp() override {
     server_ = std::make_unique<testing::TlsTestServer>(pki_->server, [this](httplib::SSLServer& s) {
       s.Post(std::string(USAGE_PATH), [this](const httplib::Request& req, httplib::Response& res) {
@@ -198,8 +192,6 @@ class SendUsageStatisticsTest : public ::testing::Test {
     return ::testing::internal::GetCapturedStderr();
   }
 
-  static testing::TestPki* pki_;
-  testing::NoProxyEnvironment no_proxy_;
   ScratchFolder folder_;
   ScopedEnvironment path_{"PATH", folder_.path().string()};  // no "reg" here
   ScopedEnvironment computer_{"COMPUTERNAME", std::nullopt};
@@ -210,8 +202,6 @@ class SendUsageStatisticsTest : public ::testing::Test {
   std::string reply_ = "merci";
   std::unique_ptr<testing::TlsTestServer> server_;
 };
-
-testing::TestPki* SendUsageStatisticsTest::pki_ = nullptr;
 
 TEST_F(SendUsageStatisticsTest, PostsTheRecordOnceAndSaysNothing) {
   EXPECT_EQ(send(settings(folder_.write("machine-id", GUID + "\n"))), "");
@@ -251,9 +241,9 @@ TEST_F(SendUsageStatisticsTest, TheReplyBodyIsNeverLookedAt) {
 }
 
 TEST_F(SendUsageStatisticsTest, UnreachableServerGivesTheLine) {
+  const testing::ClosedPort closed;
   UsageStatisticsSettings unreachable = settings(folder_.write("machine-id", GUID));
-  unreachable.endpoint.url =
-      "https://127.0.0.1:" + std::to_string(testing::closed_port()) + "/logiciels/usages.php";
+  unreachable.endpoint.url = "https://127.0.0.1:" + std::to_string(closed.port()) + "/logiciels/usages.php";
   const std::string line = send(unreachable);
   EXPECT_THAT(line, StartsWith("statistique d'usage ignorée : "));
   EXPECT_EQ(line.find('\n'), line.size() - 1);
@@ -275,21 +265,11 @@ void PrintTo(const StatisticsReplyCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class StatisticsReply : public ::testing::TestWithParam<StatisticsReplyCase> {
+class StatisticsReply : public testing::TlsSuite<::testing::TestWithParam<StatisticsReplyCase>> {
  protected:
-  static void SetUpTestSuite() { pki_ = new testing::TestPki(); }
-  static void TearDownTestSuite() {
-    delete pki_;
-    pki_ = nullptr;
-  }
-
-  static testing::TestPki* pki_;
-  testing::NoProxyEnvironment no_proxy_;
   ScratchFolder folder_;
   ScopedEnvironment path_{"PATH", folder_.path().string()};  // no "reg" here
 };
-
-testing::TestPki* StatisticsReply::pki_ = nullptr;
 
 TEST_P(StatisticsReply, OnlyAnErrorStatusOrNoStatusGivesTheLine) {
   const StatisticsReplyCase& c = GetParam();
@@ -304,6 +284,8 @@ TEST_P(StatisticsReply, OnlyAnErrorStatusOrNoStatusGivesTheLine) {
 }
 
 const std::string OK_HEAD = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nmerci";
+const std::string CUT_HEAD_LINE =
+    "statistique d'usage ignorée : réponse interrompue avant la fin de son en-tête\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, StatisticsReply,
@@ -314,9 +296,27 @@ INSTANTIATE_TEST_SUITE_P(
                             "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 100000\r\n\r\nerreu",
                             testing::AfterHead::Drip,
                             ::testing::Eq("statistique d'usage ignorée : statut HTTP 500\n")},
-        StatisticsReplyCase{
-            "HeadNeverComes", "", testing::AfterHead::Stall,
-            ::testing::MatchesRegex("statistique d'usage ignorée : [^\n]*timed out[^\n]*\n")}),
+        StatisticsReplyCase{"HeadNeverComes", "", testing::AfterHead::Stall,
+                            ::testing::MatchesRegex(std::string("statistique d'usage ignorée : [^\n]*") +
+                                                    testing::TIME_OUT + "[^\n]*\n")},
+        // Redirects that curl does not follow: their head is the final one.
+        StatisticsReplyCase{"RedirectWithAnEmptyAddress",
+                            "HTTP/1.1 302 Found\r\nLocation:\r\nContent-Length: 5000\r\n\r\n",
+                            testing::AfterHead::Drip, ::testing::IsEmpty()},
+        StatisticsReplyCase{"RedirectWithABlankAddressThenAReset",
+                            "HTTP/1.1 302 Found\r\nLocation:    \r\nContent-Length: 5000\r\n\r\n",
+                            testing::AfterHead::Reset, ::testing::IsEmpty()},
+        StatisticsReplyCase{"NotModifiedWithAnEmptyAddress",
+                            "HTTP/1.1 304 Not Modified\r\nLocation:\r\nContent-Length: 5000\r\n\r\n",
+                            testing::AfterHead::Drip, ::testing::IsEmpty()},
+        StatisticsReplyCase{"UnsolicitedSwitchingProtocols", "HTTP/1.1 101 Switching Protocols\r\n\r\n",
+                            testing::AfterHead::Drip, ::testing::IsEmpty()},
+        // A head that never reached its empty line is no reply.
+        StatisticsReplyCase{"OkCutMidLineThenClosed", "HTTP/1.1 200 OK\r\nContent-Ty",
+                            testing::AfterHead::Close, ::testing::Eq(CUT_HEAD_LINE)},
+        StatisticsReplyCase{"OkWithoutItsEmptyLineThenClosed",
+                            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n", testing::AfterHead::Close,
+                            ::testing::Eq(CUT_HEAD_LINE)}),
     [](const ::testing::TestParamInfo<StatisticsReplyCase>& info) { return std::string(info.param.name); });
 
 TEST(UsageStatisticsDefaults, RecordGoesToTheBuildHost) {

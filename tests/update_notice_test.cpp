@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/app.hpp"
 #include "engine/frame_loop.hpp"
+#include "platform/unicode_text.hpp"
 #include "support/gui_harness.hpp"
 
 namespace quorvane::screens {
@@ -98,6 +101,24 @@ TEST_F(UpdateNoticeTest, TheVersionIsShownAsReceived) {
       "nécessaire "
       "pour continuer : le téléchargement ferme l'application, relancez-la une fois la nouvelle version "
       "installée.");
+}
+
+TEST_F(UpdateNoticeTest, TextsHoldingANulAreDrawnWhole) {
+  const std::string version("0.19.0.\0", 8);
+  announce(version, std::string("https://quorvane.invalid/dl\0x", 29));
+  frame();
+  frame();
+  ASSERT_NE(modal(), nullptr);
+  const std::string drawn = testing::drawn_text(*modal()->DrawList);
+  // Every word of the heading, the label and the button, in order.
+  std::string words = "Mise à jour disponible " + update_notice_text(version) + " Télécharger et quitter";
+  std::replace(words.begin(), words.end(), '\0', ' ');
+  std::size_t from = 0;
+  for (const std::string_view word : platform::split_at_white_space(words)) {
+    const std::size_t at = drawn.find(word, from);
+    ASSERT_NE(at, std::string::npos) << "\"" << word << "\" is not drawn after " << drawn.substr(0, from);
+    from = at + word.size();
+  }
 }
 
 TEST_F(UpdateNoticeTest, TheContentIsExactlyFourHundredTwentyPointsWideAndLongVersionsWrap) {

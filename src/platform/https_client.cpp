@@ -22,10 +22,13 @@ bool is_error_status(long status) {
 
 struct Transfer {
   CURL* easy = nullptr;
+  bool status_only = false;
   std::string body;
   std::size_t limit = 0;
   bool too_long = false;
-  bool location_seen = false;  // in the head being read
+  bool in_head = false;        // a head's status line came, its empty line has not yet
+  bool head_ended = false;     // some head reached its empty line
+  bool address_given = false;  // the head being read names a place to go
   bool head_done = false;      // a status-only transfer stopped at its final head
 };
 
@@ -37,6 +40,11 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   long status = 0;
   curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
   if (is_error_status(status)) return bytes == 0 ? 1 : 0;
+  if (transfer.status_only) {
+    // curl hands on only the final reply's body, whatever we made of its head.
+    transfer.head_done = true;
+    return bytes == 0 ? 1 : 0;
+  }
   if (bytes > transfer.limit - transfer.body.size()) {
     transfer.too_long = true;
     return bytes == 0 ? 1 : 0;
@@ -55,22 +63,47 @@ bool starts_with_ascii_case(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-// For a status-only request: stops the transfer at the empty line that ends the final head.
-// Informational heads come before it, and so does the head of a redirect that curl is about to
-// follow.
+// The white space that curl trims from a header's value.
+bool is_header_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A "Location:" line with something in it besides white space: curl goes there.
+bool names_an_address(std::string_view line) {
+  constexpr std::string_view NAME = "location:";
+  if (!starts_with_ascii_case(line, NAME)) return false;
+  return std::any_of(line.begin() + NAME.size(), line.end(), [](char c) { return !is_header_space(c); });
+}
+
+// curl's own rule for the options set here: it reads on past the interim heads (1xx, but for 101,
+// after which all is body) and follows every 3xx that names an address.
+bool another_head_follows(long status, bool address_given) {
+  if (status >= 100 && status <= 199) return status != 101;
+  return status >= 300 && status <= 399 && address_given;
+}
+
+// Keeps track of the heads, so that one cut off before its empty line is not taken for a reply.
+// A status-only transfer stops at the empty line of its final head.
 std::size_t on_head_line(char* data, std::size_t size, std::size_t count, void* user) {
   Transfer& transfer = *static_cast<Transfer*>(user);
   const std::size_t bytes = size * count;
   const std::string_view line(data, bytes);
   if (line != "\r\n" && line != "\n") {
-    if (starts_with_ascii_case(line, "location:")) transfer.location_seen = true;
+    if (starts_with_ascii_case(line, "http/")) {
+      transfer.in_head = true;
+      transfer.address_given = false;
+    } else if (names_an_address(line)) {
+      transfer.address_given = true;
+    }
     return bytes;
   }
+  if (!transfer.in_head) return bytes;  // the end of a trailer
+  transfer.in_head = false;
+  transfer.head_ended = true;
+  if (!transfer.status_only) return bytes;
   long status = 0;
   curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
-  const bool followed = status >= 300 && status <= 399 && transfer.location_seen;
-  transfer.location_seen = false;
-  if (status < 200 || followed) return bytes;
+  if (another_head_follows(status, transfer.address_given)) return bytes;
   transfer.head_done = true;
   return 0;
 }
@@ -108,6 +141,7 @@ HttpsResult https_request(const HttpsRequest& request) {
 
   Transfer transfer;
   transfer.easy = h;
+  transfer.status_only = request.status_only;
   transfer.limit = request.body_limit;
   char error_buffer[CURL_ERROR_SIZE] = {};
   // curl reads a time-out of zero as "none".
@@ -133,14 +167,13 @@ HttpsResult https_request(const HttpsRequest& request) {
   }
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-  if (request.status_only) {
-    // The body is never read, so its declared length is no concern.
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_head_line);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-    // A proxy's answer to CONNECT is a head too, but not the reply's (curl gives it no status,
-    // which would also let it pass as not final).
-    curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  } else {
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_head_line);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+  // A proxy's answer to CONNECT is a head too, but not the reply's (curl gives it no status,
+  // which would also let it pass as not final).
+  curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  // A status-only transfer never reads the body, so its declared length is no concern.
+  if (!request.status_only) {
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.body_limit));
   }
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
@@ -164,6 +197,10 @@ HttpsResult https_request(const HttpsRequest& request) {
     std::string description = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);
     // Parts of curl's descriptions come from the peer (a certificate's name, for one).
     return HttpsFailure{visible_text(description)};
+  }
+  // curl takes a connection closed in the middle of a head for the end of it.
+  if (transfer.in_head || !transfer.head_ended) {
+    return HttpsFailure{"réponse interrompue avant la fin de son en-tête"};
   }
   return HttpsReply{status, std::move(transfer.body)};
 }

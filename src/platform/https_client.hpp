@@ -41,7 +41,8 @@ using HttpsText = std::variant<std::string, HttpsFailure>;
 // Once in main, before any thread starts.
 void https_global_init();
 
-// Statuses 400 to 599 are failures that name the status.
+// Statuses 400 to 599 are failures that name the status, and so is a reply whose final head was
+// cut off before its end.
 HttpsResult https_request(const HttpsRequest& request);
 
 // The body as text, accepted only when it is valid UTF-8.

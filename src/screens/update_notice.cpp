@@ -34,7 +34,8 @@ void update_modal_contents(const online::UpdateInfo& info, platform::Context& ct
   styled_label(heading);
   add_space(10.0f);
   const std::string text = update_notice_text(info.new_version);
-  ImGui::TextUnformatted(text.c_str());
+  // The version comes from the network and may hold a NUL: the text ends where its size says.
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
   log_last_item(text);
   add_space(15.0f);
   ImGui::PopTextWrapPos();

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <vector>
 
 #include "screens/fonts.hpp"
@@ -106,6 +108,29 @@ platform::Rect rect_of(const ImGuiWindow& window) {
          << "(" << rect.min_x << ", " << rect.min_y << ")-(" << rect.max_x << ", " << rect.max_y << ") in ("
          << area.min_x << ", " << area.min_y << ")-(" << area.max_x << ", " << area.max_y << ")"
          << (inside ? "" : ": not inside") << (centred ? "" : ": not centred");
+}
+
+std::string drawn_text(const ImDrawList& list) {
+  // A glyph is drawn as a quad whose corners take the corners of its place in the font atlas.
+  std::map<std::array<float, 4>, ImWchar> glyphs;
+  for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+    for (const ImFontGlyph& glyph : font->Glyphs) {
+      if (glyph.Visible) glyphs.emplace(std::array{glyph.U0, glyph.V0, glyph.U1, glyph.V1}, glyph.Codepoint);
+    }
+  }
+  const auto uv_is = [](const ImDrawVert& v, float u, float w) { return v.uv.x == u && v.uv.y == w; };
+  std::string text;
+  const ImVector<ImDrawVert>& v = list.VtxBuffer;
+  for (int i = 0; i + 3 < v.Size; ++i) {
+    const auto found = glyphs.find(std::array{v[i].uv.x, v[i].uv.y, v[i + 2].uv.x, v[i + 2].uv.y});
+    if (found == glyphs.end()) continue;
+    const auto& [u0, v0, u1, v1] = found->first;
+    if (!uv_is(v[i + 1], u1, v0) || !uv_is(v[i + 3], u0, v1)) continue;
+    char utf8[5];
+    text += ImTextCharToUtf8(utf8, found->second);
+    i += 3;
+  }
+  return text;
 }
 
 std::vector<platform::Command> click_at(GuiHarness& gui, ImVec2 point, const FrameBody& body) {

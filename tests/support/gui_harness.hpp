@@ -87,6 +87,10 @@ std::vector<platform::Command> click_widget(GuiHarness& gui, const std::string& 
 
 ImVec2 centre_of(const platform::Rect& rect);
 
+// The characters whose glyphs stand in a draw list, in drawing order, as UTF-8: what the toolkit
+// really drew, not what it was asked to. Blanks draw nothing, so they are not among them.
+std::string drawn_text(const ImDrawList& list);
+
 // Where a toolkit window stood in the last frame.
 platform::Rect rect_of(const ImGuiWindow& window);
 // `rect` lies inside `area`, its centre within a point of the area's on each axis.

@@ -2,6 +2,8 @@
 // the test PKI with its CA file, and the outcome of one update check.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -58,6 +60,25 @@ struct TestPki {
   TestCertificate authority;
   TestCertificate server;
   std::string ca_file;
+};
+
+// What curl's descriptions of a time-out hold, as a regular expression: "Operation timed out
+// after …", or "SSL connection timeout" when the time runs out in the TLS handshake.
+inline constexpr const char* TIME_OUT = "(timed out|timeout)";
+
+// The base of a suite of network tests: one test PKI for the whole suite, as making certificates
+// takes a while, and no proxy of the machine in the way of each test.
+template <typename Base = ::testing::Test>
+class TlsSuite : public Base {
+ protected:
+  static void SetUpTestSuite() { pki_ = new TestPki(); }
+  static void TearDownTestSuite() {
+    delete pki_;
+    pki_ = nullptr;
+  }
+
+  static inline TestPki* pki_ = nullptr;
+  NoProxyEnvironment no_proxy_;
 };
 
 struct CheckOutcome {

@@ -1,13 +1,18 @@
 #include "support/scripted_tls_peer.hpp"
 
+#include <linux/sockios.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <stdexcept>
 
 #include "support/tls_test_server.hpp"
@@ -20,8 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 // Every peer gives up after this, so that a test that goes wrong still ends.
 constexpr auto PEER_LIFETIME = std::chrono::seconds(30);
-// A reset that came at once would make the client's system drop the head it had not read yet.
-constexpr auto RESET_PAUSE = std::chrono::seconds(1);
 
 std::string lower_ascii(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -49,6 +52,33 @@ bool read_request(SSL* ssl) {
     if (got <= 0) return false;
     received.append(buffer, static_cast<std::size_t>(got));
   }
+}
+
+// A reset makes the client's system drop what it holds unread, so it may only come once the
+// client has read all we sent: every byte acknowledged, and none waiting in the client's receive
+// queue (which the loopback connection's entry in /proc/net/tcp shows). A connection no longer
+// listed there has been closed by the client, which then wants nothing more either.
+bool client_took_everything(int peer) {
+  int unacknowledged = 0;
+  if (::ioctl(peer, SIOCOUTQ, &unacknowledged) != 0 || unacknowledged != 0) return false;
+  sockaddr_in ours{}, theirs{};
+  socklen_t length = sizeof ours;
+  ::getsockname(peer, reinterpret_cast<sockaddr*>(&ours), &length);
+  length = sizeof theirs;
+  ::getpeername(peer, reinterpret_cast<sockaddr*>(&theirs), &length);
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the column names
+  while (std::getline(table, line)) {
+    unsigned local_address = 0, local_port = 0, remote_address = 0, remote_port = 0, state = 0;
+    unsigned long sending = 0, receiving = 0;
+    if (std::sscanf(line.c_str(), " %*u: %X:%X %X:%X %X %lX:%lX", &local_address, &local_port,
+                    &remote_address, &remote_port, &state, &sending, &receiving) != 7) {
+      continue;
+    }
+    if (local_port == ntohs(theirs.sin_port) && remote_port == ntohs(ours.sin_port)) return receiving == 0;
+  }
+  return true;
 }
 
 bool write_all(SSL* ssl, const std::string& bytes) {
@@ -102,16 +132,19 @@ void ScriptedTlsPeer::serve() {
   SSL* ssl = SSL_new(context_.get());
   SSL_set_fd(ssl, peer);
   bool connected = SSL_accept(ssl) == 1 && read_request(ssl) && write_all(ssl, head_);
-  const auto reset_at = Clock::now() + RESET_PAUSE;
+  if (connected && after_ == AfterHead::Close) {
+    SSL_shutdown(ssl);
+    connected = false;
+  }
   while (connected && going_on()) {
-    if (after_ == AfterHead::Reset && Clock::now() >= reset_at) {
+    if (after_ == AfterHead::Reset && client_took_everything(peer)) {
       // Closing with a zero linger time sends a reset in place of the orderly end.
       const linger hard{1, 0};
       ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
       break;
     }
     pollfd readable{peer, POLLIN, 0};
-    if (::poll(&readable, 1, 100) > 0) {
+    if (::poll(&readable, 1, after_ == AfterHead::Reset ? 5 : 100) > 0) {
       char ignored[256];
       // The request is in, so what comes now can only be the end of the connection.
       connected = SSL_read(ssl, ignored, sizeof ignored) > 0;
@@ -119,7 +152,7 @@ void ScriptedTlsPeer::serve() {
       connected = write_all(ssl, "x");
     }
   }
-  SSL_free(ssl);  // with no TLS close: the peer just goes away
+  SSL_free(ssl);  // no TLS close but the one asked for: the peer just goes away
   ::close(peer);
 }
 

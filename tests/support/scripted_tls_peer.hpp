@@ -15,7 +15,8 @@ namespace quorvane::testing {
 
 enum class AfterHead {
   Drip,   // one body byte every 100 ms, for as long as the peer lives
-  Reset,  // a TCP reset, no TLS close, once the client has had a second to read the head
+  Reset,  // a TCP reset, no TLS close, once the client has taken in everything sent
+  Close,  // an orderly end: the TLS close, then the TCP one
   Stall,  // nothing more
 };
 

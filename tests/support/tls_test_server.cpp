@@ -40,10 +40,13 @@ TlsTestServer::TlsTestServer(const TestCertificate& certificate,
   port_ = server_.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("test TLS server could not bind");
   // Connections made before the loop runs wait in the backlog.
-  thread_ = std::thread([this] { server_.listen_after_bind(); });
-  // stop() does nothing until the loop runs, so a server stopped too early would never end.
-  for (int i = 0; i < 5000 && !server_.is_running(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  thread_ = std::thread([this] {
+    server_.listen_after_bind();
+    loop_ended_ = true;
+  });
+  // stop() does nothing until the loop runs, so a server stopped too early would never end: wait
+  // for the loop, however long it takes to come, unless it has given up already.
+  while (!server_.is_running() && !loop_ended_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TlsTestServer::~TlsTestServer() {
@@ -64,10 +67,12 @@ SilentListener::~SilentListener() {
   ::close(socket_);
 }
 
-int closed_port() {
-  int port = 0;
-  ::close(bound_loopback_socket(port));
-  return port;
+// Bound without SO_REUSEADDR and never listening: nothing else can take the port meanwhile, and the
+// system refuses every connection to it.
+ClosedPort::ClosedPort() : socket_(bound_loopback_socket(port_)) {}
+
+ClosedPort::~ClosedPort() {
+  ::close(socket_);
 }
 
 OneShotTcpServer::OneShotTcpServer(std::string reply) : reply_(std::move(reply)) {

@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -26,6 +27,7 @@ class TlsTestServer {
  private:
   httplib::SSLServer server_;
   int port_ = 0;
+  std::atomic<bool> loop_ended_{false};
   std::thread thread_;
 };
 
@@ -43,8 +45,19 @@ class SilentListener {
   int port_ = 0;
 };
 
-// A port on 127.0.0.1 where nothing listens: connections are refused.
-int closed_port();
+// A port on 127.0.0.1 where nothing listens while the object lives: connections are refused.
+class ClosedPort {
+ public:
+  ClosedPort();
+  ~ClosedPort();
+  ClosedPort(const ClosedPort&) = delete;
+  ClosedPort& operator=(const ClosedPort&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int port_ = 0;
+  int socket_ = -1;
+};
 
 // A TCP socket bound to a free port of 127.0.0.1, not listening yet.
 int bound_loopback_socket(int& port);
