@@ -1,5 +1,3 @@
-#include "engine/game_start.hpp"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +9,7 @@
 #include <thread>
 
 #include "engine/app.hpp"
+#include "engine/game_start.hpp"
 #include "engine/random.hpp"
 #include "engine/settings.hpp"
 #include "support/fake_texture_store.hpp"
@@ -20,13 +19,11 @@ namespace {
 
 TEST(SettingsTest, DefaultsAreTheCompiledInValues) {
   const Settings s;
-  const float floats[] = {s.horizontal_min,   s.horizontal_max, s.horizontal_speed, s.vertical_min,
-                          s.vertical_max,     s.vertical_speed, s.rotation_min,     s.rotation_max,
-                          s.rotation_speed,   s.screen_ppi,     s.square_size,      s.dot_density,
-                          s.ball_dot_density, s.ball_relief,    s.ball_size,        s.ball_speed,
-                          s.paddle_width,     s.paddle_speed,   s.paddle_relief};
-  const float expected[] = {-10, 20, 2, -1, 1, 0.5f, -0.5f, 0.5f,  0.5f, 96,
-                            400, 4,  4, 1,  1, 0.5f, 1,     0.42f, 1};
+  const float floats[] = {s.horizontal_min, s.horizontal_max, s.horizontal_speed, s.vertical_min, s.vertical_max,
+                          s.vertical_speed, s.rotation_min,   s.rotation_max,     s.rotation_speed, s.screen_ppi,
+                          s.square_size,    s.dot_density,    s.ball_dot_density, s.ball_relief,  s.ball_size,
+                          s.ball_speed,     s.paddle_width,   s.paddle_speed,     s.paddle_relief};
+  const float expected[] = {-10, 20, 2, -1, 1, 0.5f, -0.5f, 0.5f, 0.5f, 96, 400, 4, 4, 1, 1, 0.5f, 1, 0.42f, 1};
   for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(floats[i], expected[i]) << "field " << i;
   EXPECT_EQ(std::bit_cast<std::uint32_t>(s.paddle_speed), 0x3ed70a3du);
   EXPECT_FALSE(s.opposite_rotation);
@@ -98,12 +95,12 @@ TEST_P(PlayingStateTest, DotCountsSizesAndBounds) {
   EXPECT_NE(state.paddle_dots.front().x, state.obstacle_dots.front().x);
 }
 
-INSTANTIATE_TEST_SUITE_P(WorkedSettings, PlayingStateTest,
-                         ::testing::Values(GameCase{"defaults", 400, 4, 1, 1, 10000, 201, 140, 32, 56, 10},
-                                           GameCase{"smallest", 400, 3, 0.5f, 0.5f, 7500, 37, 52, 16, 28, 10},
-                                           GameCase{"largest", 1080, 5, 2, 2, 91125, 7328, 2551, 0.16f * 1080,
-                                                    0.28f * 1080, 27}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    WorkedSettings, PlayingStateTest,
+    ::testing::Values(GameCase{"defaults", 400, 4, 1, 1, 10000, 201, 140, 32, 56, 10},
+                      GameCase{"smallest", 400, 3, 0.5f, 0.5f, 7500, 37, 52, 16, 28, 10},
+                      GameCase{"largest", 1080, 5, 2, 2, 91125, 7328, 2551, 0.16f * 1080, 0.28f * 1080, 27}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlayingStateTest, DefaultPositionsAndSpeeds) {
   const PlayingState state = make_playing_state(Settings{}, true);
