@@ -1,34 +1,31 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: a normal build, then a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer. Starts Xvfb when no display is set.
+# with AddressSanitizer and UndefinedBehaviorSanitizer. Without a display it runs itself again
+# under a virtual one (Xvfb, 1920 x 1080) with a window manager, as on a desktop: full screen and
+# closing go through it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
-xvfb_pid=""
-wm_pid=""
-cleanup() {
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 91 120); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-      xvfb_pid=$!
-      export DISPLAY=":$n"
-      break
-    fi
-  done
-  for _ in $(seq 1 50); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  # A window manager, as on a desktop: full screen and closing go through it.
+  # -a takes the first free display number; xvfb-run reports it when the server cannot start.
+  exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" env QUORVANE_OWN_DISPLAY=1 bash "$0" "$@"
+fi
+
+# The window manager is ready once it has announced itself on the root window.
+wm_ready() {
+  [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" == *"window id"* ]]
+}
+if [ -n "${QUORVANE_OWN_DISPLAY:-}" ]; then
   openbox >/dev/null 2>&1 &
   wm_pid=$!
-  sleep 1
+  trap 'kill "$wm_pid" 2>/dev/null || true' EXIT
+  for _ in $(seq 1 600); do
+    wm_ready && break
+    kill -0 "$wm_pid" 2>/dev/null || { echo "openbox ended at start on $DISPLAY" >&2; exit 1; }
+    sleep 0.1
+  done
+  wm_ready || { echo "openbox did not start on $DISPLAY within 60 s" >&2; exit 1; }
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -2,6 +2,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -44,12 +45,15 @@ int main() {
   options.icon = &icon;
   options.title = engine::application_name();
 
-  const std::optional<std::string> failure = platform::run_shell(options, [](ImGuiIO& io) {
-    return std::make_unique<QuorvaneApp>(engine::create_app(io));
-  });
-  if (failure) {
-    platform::write_error_line("Error: " + *failure);
-    return 1;
+  std::optional<std::string> failure;
+  try {
+    failure = platform::run_shell(options, [](ImGuiIO& io) {
+      return std::make_unique<QuorvaneApp>(engine::create_app(io));
+    });
+  } catch (const std::exception& e) {
+    // Out of memory in a frame, say: the one line of every fatal stop rather than an abort.
+    platform::fatal(std::string("arrêt sur une exception : ") + e.what());
   }
-  return 0;
+  if (failure) platform::write_error_line("Error: " + *failure);
+  platform::end_process(failure ? 1 : 0);
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <thread>
 
 #include "engine/app.hpp"
@@ -138,7 +139,6 @@ class StartGameTest : public ::testing::Test {
   App app;
   platform::Context ctx;
   testing::FakeTextureStore textures;
-  std::atomic<int> statistics_threads = 0;
   StatisticsBody body = [] {};
   void SetUp() override { ctx.textures = &textures; }
 };
@@ -159,17 +159,21 @@ TEST_F(StartGameTest, StatisticsGoOutAtTheFirstConsentingStartOnly) {
   };
   // Unticked at the first game, ticked before the third: one record, at the third start.
   const Step steps[] = {{false, false}, {false, false}, {true, true}, {true, true}, {false, true}};
+  // The thread is detached and may run after this test has ended: it owns a share of the count.
+  const auto started = std::make_shared<std::atomic<int>>(0);
   for (const Step& step : steps) {
     app.usage_stats_consent = step.consent;
     const bool was_sent = app.usage_stats_sent;
-    start_game(app, ctx, false, [this] { ++statistics_threads; });
+    start_game(app, ctx, false, [started] { ++*started; });
     EXPECT_EQ(app.usage_stats_sent, step.sent_after);
     if (!was_sent && step.sent_after) {
-      // The detached thread runs soon; give it the moment it needs.
-      for (int i = 0; i < 200 && statistics_threads == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (*started == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
     }
   }
-  EXPECT_EQ(statistics_threads, 1);
+  EXPECT_EQ(*started, 1);
 }
 
 }  // namespace

@@ -49,9 +49,15 @@ void write_error_line(std::string_view line) {
   std::fflush(stderr);
 }
 
+void end_process(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
 void fatal(std::string_view message) {
   write_error_line(message);
-  std::exit(EXIT_FAILURE);
+  end_process(EXIT_FAILURE);
 }
 
 }  // namespace quorvane::platform

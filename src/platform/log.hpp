@@ -15,6 +15,11 @@ std::string visible_text(std::string_view text);
 // Writes visible_text of the line, then a line feed.
 void write_error_line(std::string_view line);
 
+// Ends the process with the status once standard output and error are flushed, without exit
+// handlers: a detached thread may still be inside the HTTPS library, whose global state those
+// handlers would free under it.
+[[noreturn]] void end_process(int status);
+
 // Writes the message and ends the process with a failure status.
 [[noreturn]] void fatal(std::string_view message);
 

@@ -11,6 +11,7 @@
 
 #include "platform/gl_texture_store.hpp"
 #include "platform/keys.hpp"
+#include "platform/window_frame.hpp"
 
 namespace quorvane::platform {
 
@@ -46,7 +47,7 @@ void set_icon(SDL_Window* window, const RgbaImage* icon) {
   SDL_FreeSurface(surface);
 }
 
-void read_window_geometry(SDL_Window* window, FrameInput& input) {
+void read_window_geometry(SDL_Window* window, WindowFrame& frame, FrameInput& input) {
   int w = 0;
   int h = 0;
   SDL_GetWindowSize(window, &w, &h);
@@ -62,11 +63,10 @@ void read_window_geometry(SDL_Window* window, FrameInput& input) {
   input.outer_rect.reset();
   int x = 0;
   int y = 0;
-  int top = 0, left = 0, bottom = 0, right = 0;
   SDL_GetWindowPosition(window, &x, &y);
-  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
-  input.outer_rect = Rect{static_cast<float>(x - left), static_cast<float>(y - top), static_cast<float>(x + w + right),
-                          static_cast<float>(y + h + bottom)};
+  const FrameBorders b = frame.borders();
+  input.outer_rect = Rect{static_cast<float>(x - b.left), static_cast<float>(y - b.top),
+                          static_cast<float>(x + w + b.right), static_cast<float>(y + h + b.bottom)};
 }
 
 struct CommandResult {
@@ -74,7 +74,8 @@ struct CommandResult {
   std::optional<double> repaint_after;
 };
 
-CommandResult apply_commands(SDL_Window* window, const std::vector<Command>& commands) {
+CommandResult apply_commands(SDL_Window* window, WindowFrame& frame,
+                             const std::vector<Command>& commands) {
   CommandResult result;
   for (const Command& command : commands) {
     if (const auto* full = std::get_if<SetFullscreen>(&command)) {
@@ -89,10 +90,9 @@ CommandResult apply_commands(SDL_Window* window, const std::vector<Command>& com
       }
       SDL_ShowCursor(cursor->visible ? SDL_ENABLE : SDL_DISABLE);
     } else if (const auto* move = std::get_if<MoveWindow>(&command)) {
-      int top = 0, left = 0, bottom = 0, right = 0;
-      if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = 0;
-      SDL_SetWindowPosition(window, static_cast<int>(std::lround(move->position.x)) + left,
-                            static_cast<int>(std::lround(move->position.y)) + top);
+      const FrameBorders b = frame.borders();
+      SDL_SetWindowPosition(window, static_cast<int>(std::lround(move->position.x)) + b.left,
+                            static_cast<int>(std::lround(move->position.y)) + b.top);
     } else if (std::holds_alternative<CloseWindow>(command)) {
       result.close = true;
     } else if (const auto* url = std::get_if<OpenUrl>(&command)) {
@@ -126,9 +126,11 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
 
   session.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                     static_cast<int>(options.inner_width), static_cast<int>(options.inner_height),
-                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                        SDL_WINDOW_HIDDEN);
   if (session.window == nullptr) return sdl_error("cannot open the window");
   set_icon(session.window, options.icon);
+  WindowFrame frame(session.window);
 
   session.gl = SDL_GL_CreateContext(session.window);
   if (session.gl == nullptr) return sdl_error("cannot create the OpenGL context");
@@ -159,6 +161,9 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
   ctx.imgui = ImGui::GetCurrentContext();
   std::optional<double> repaint_at = 0.0;  // the first frame comes at once
   int settle_frames = 0;                   // the GUI lays some things out a frame late
+  // The window is mapped only once it has something to show: until the app is built and the first
+  // frame drawn, a mapped window would stay black.
+  bool shown = false;
   bool running = true;
   while (running) {
     SDL_Event event;
@@ -190,7 +195,7 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
 
     ctx.input.time = now;
     ctx.input.ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
-    read_window_geometry(session.window, ctx.input);
+    read_window_geometry(session.window, frame, ctx.input);
     ctx.commands.clear();
 
     ImGui_ImplOpenGL3_NewFrame();
@@ -206,8 +211,12 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(session.window);
+    if (!shown) {
+      SDL_ShowWindow(session.window);
+      shown = true;
+    }
 
-    const CommandResult result = apply_commands(session.window, ctx.commands);
+    const CommandResult result = apply_commands(session.window, frame, ctx.commands);
     repaint_at = result.repaint_after ? std::optional<double>(seconds_now() + *result.repaint_after) : std::nullopt;
     if (result.close) running = false;
   }

@@ -1,13 +1,39 @@
 # Helpers for the window tests: start the program under the test display, find its window,
-# click in it, read pixels of a screenshot.
+# click in it, read pixels of a screenshot. Every wait polls for what it awaits until a deadline
+# generous enough for a loaded machine, so no step depends on how fast the program is.
 set -euo pipefail
+
+# Seconds any one awaited condition may take.
+WAIT_SECONDS=${QUORVANE_WINDOW_WAIT:-90}
 
 fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
 
-# Starts the program in an empty working folder; sets APP_PID, WORK_DIR, ERR_FILE.
+# Runs the given command until it succeeds; returns 1 if it still fails at the deadline.
+poll() {
+  local deadline=$((SECONDS + WAIT_SECONDS))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+# As poll, but fails with the description of what was awaited.
+wait_until() {
+  local what=$1
+  shift
+  poll "$@" || fail "timed out after ${WAIT_SECONDS} s waiting for $what"
+}
+
+visible_window() {
+  WINDOW=$(xdotool search --onlyvisible --pid "$APP_PID" --name "Quorvane" 2>/dev/null | head -n 1 || true)
+  [ -n "$WINDOW" ]
+}
+
+# Starts the program in an empty working folder and waits for its window, which shows only once
+# its first frame is drawn; sets APP_PID, WINDOW, WORK_DIR, ERR_FILE.
 start_app() {
   local exe=$1
   WORK_DIR=$(mktemp -d)
@@ -15,14 +41,26 @@ start_app() {
   (cd "$WORK_DIR" && exec env SDL_AUDIODRIVER=dummy "$exe" 2>"$ERR_FILE") &
   APP_PID=$!
   trap 'kill "$APP_PID" 2>/dev/null || true' EXIT
-  WINDOW=""
-  for _ in $(seq 1 100); do
-    WINDOW=$(xdotool search --pid "$APP_PID" --name "Quorvane" 2>/dev/null | head -n 1 || true)
-    [ -n "$WINDOW" ] && break
-    sleep 0.1
-  done
-  [ -n "$WINDOW" ] || fail "no window appeared"
-  sleep 0.5
+  wait_until "the window to show" visible_window
+}
+
+app_ended() {
+  local state
+  state=$(awk '{print $3}' "/proc/$APP_PID/stat" 2>/dev/null || echo gone)
+  [ "$state" = Z ] || [ "$state" = gone ]
+}
+
+# Waits for the program to end and checks its exit status.
+expect_exit_status() {
+  local want=$1 status=0
+  wait_until "the program to end" app_ended
+  wait "$APP_PID" || status=$?
+  [ "$status" -eq "$want" ] || fail "exit status $status, expected $want; stderr: $(cat "$ERR_FILE")"
+}
+
+# Asks the window to close, as its close button does (the window manager sends it the request).
+close_window() {
+  wmctrl -i -c "$WINDOW" || fail "the close request could not be sent"
 }
 
 stop_app() {
@@ -35,31 +73,31 @@ window_box() {
   xwininfo -id "$WINDOW" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
 
-# Waits until the content area has the given size.
-wait_for_size() {
-  local want_w=$1 want_h=$2
-  for _ in $(seq 1 50); do
-    read -r _ _ w h < <(window_box)
-    [ "$w" = "$want_w" ] && [ "$h" = "$want_h" ] && return 0
-    sleep 0.1
-  done
-  read -r _ _ w h < <(window_box)
-  fail "window is ${w}x${h}, expected ${want_w}x${want_h}"
+# Prints "width height" of the screen.
+screen_size() {
+  xdotool getdisplaygeometry
 }
 
-# Clicks at a point given in the window's content coordinates, holding the button a moment as a
-# hand does, then nudges the pointer so that the new screen gets its settling frames.
+has_size() {
+  local w h
+  read -r _ _ w h < <(window_box)
+  [ "$w" = "$1" ] && [ "$h" = "$2" ]
+}
+
+# Waits until the content area has the given size.
+wait_for_size() {
+  local w h
+  if ! poll has_size "$1" "$2"; then
+    read -r _ _ w h < <(window_box)
+    fail "window is ${w}x${h}, expected ${1}x${2}"
+  fi
+}
+
+# Clicks at a point given in the window's content coordinates.
 click_in_window() {
   local x y
   read -r x y _ _ < <(window_box)
-  xdotool mousemove $((x + $1)) $((y + $2))
-  sleep 0.2
-  xdotool mousedown 1
-  sleep 0.1
-  xdotool mouseup 1
-  sleep 0.2
-  xdotool mousemove_relative 1 0
-  sleep 0.5
+  xdotool mousemove --sync $((x + $1)) $((y + $2)) click 1
 }
 
 screenshot() {
@@ -69,6 +107,34 @@ screenshot() {
 # Prints the pixel at (x, y) of a PNG as "r,g,b".
 pixel_at() {
   convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+# Pixel of a screenshot at window coordinates.
+window_pixel() {
+  local x y
+  read -r x y _ _ < <(window_box)
+  pixel_at "$1" $((x + $2)) $((y + $3))
+}
+
+# Takes screenshots into $1 until each listed window pixel has its colour; the arguments after
+# the file are groups of four: x, y, "r,g,b" and what the pixel shows.
+pixels_match() {
+  local shot=$1 got
+  shift
+  screenshot "$shot"
+  while [ $# -gt 0 ]; do
+    got=$(window_pixel "$shot" "$1" "$2")
+    if [ "$got" != "$3" ]; then
+      MISMATCH="$4: pixel ($1, $2) of $shot is $got, expected $3"
+      return 1
+    fi
+    shift 4
+  done
+}
+
+wait_for_pixels() {
+  MISMATCH=""
+  poll pixels_match "$@" || fail "$MISMATCH"
 }
 
 # Prints the distinct colours of a rectangle of a PNG, one "#RRGGBB" a line.
