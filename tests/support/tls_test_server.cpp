@@ -58,21 +58,16 @@ std::string TlsTestServer::url(const std::string& path) const {
   return "https://127.0.0.1:" + std::to_string(port_) + path;
 }
 
+// Bound without SO_REUSEADDR: nothing else can take the port meanwhile, and while it does not
+// listen the system refuses every connection to it.
+BoundPort::BoundPort() : socket_(bound_loopback_socket(port_)) {}
+
+BoundPort::~BoundPort() {
+  ::close(socket_);
+}
+
 SilentListener::SilentListener() {
-  socket_ = bound_loopback_socket(port_);
   ::listen(socket_, 8);
-}
-
-SilentListener::~SilentListener() {
-  ::close(socket_);
-}
-
-// Bound without SO_REUSEADDR and never listening: nothing else can take the port meanwhile, and the
-// system refuses every connection to it.
-ClosedPort::ClosedPort() : socket_(bound_loopback_socket(port_)) {}
-
-ClosedPort::~ClosedPort() {
-  ::close(socket_);
 }
 
 OneShotTcpServer::OneShotTcpServer(std::string reply) : reply_(std::move(reply)) {

@@ -31,33 +31,29 @@ class TlsTestServer {
   std::thread thread_;
 };
 
-// A port on 127.0.0.1 that takes connections into its backlog and never says a word.
-class SilentListener {
+// A socket bound to a port of 127.0.0.1 and held while the object lives, so that no other test
+// can take the port meanwhile.
+class BoundPort {
  public:
-  SilentListener();
-  ~SilentListener();
-  SilentListener(const SilentListener&) = delete;
-  SilentListener& operator=(const SilentListener&) = delete;
+  BoundPort();
+  ~BoundPort();
+  BoundPort(const BoundPort&) = delete;
+  BoundPort& operator=(const BoundPort&) = delete;
   int port() const { return port_; }
 
- private:
+ protected:
+  int port_ = 0;  // before socket_: binding writes it
   int socket_ = -1;
-  int port_ = 0;
+};
+
+// A port on 127.0.0.1 that takes connections into its backlog and never says a word.
+class SilentListener : public BoundPort {
+ public:
+  SilentListener();
 };
 
 // A port on 127.0.0.1 where nothing listens while the object lives: connections are refused.
-class ClosedPort {
- public:
-  ClosedPort();
-  ~ClosedPort();
-  ClosedPort(const ClosedPort&) = delete;
-  ClosedPort& operator=(const ClosedPort&) = delete;
-  int port() const { return port_; }
-
- private:
-  int port_ = 0;
-  int socket_ = -1;
-};
+class ClosedPort : public BoundPort {};
 
 // A TCP socket bound to a free port of 127.0.0.1, not listening yet.
 int bound_loopback_socket(int& port);
