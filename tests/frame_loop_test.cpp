@@ -1,29 +1,25 @@
+#include "frames/frame_loop.hpp"
+
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
 
 #include "engine/app.hpp"
-#include "engine/frame_loop.hpp"
 #include "engine/assets.hpp"
 #include "engine/game_start.hpp"
 #include "platform/audio_output.hpp"
 #include "platform/mixer.hpp"
+#include "screens/update_notice.hpp"
 #include "support/gui_harness.hpp"
 
-namespace quorvane::engine {
+namespace quorvane::frames {
 namespace {
 
+using namespace engine;
 using platform::Command;
-
-template <typename T>
-std::vector<T> commands_of(const std::vector<Command>& commands) {
-  std::vector<T> out;
-  for (const Command& c : commands) {
-    if (const T* t = std::get_if<T>(&c)) out.push_back(*t);
-  }
-  return out;
-}
+using screens::UPDATE_NOTICE_ID;
+using testing::commands_of;
 
 class FrameLoopTest : public ::testing::Test {
  protected:
@@ -202,4 +198,4 @@ TEST(FrameLoopDeathTest, PlayingWithoutAGameStops) {
 }
 
 }  // namespace
-}  // namespace quorvane::engine
+}  // namespace quorvane::frames

@@ -8,10 +8,9 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/frame_loop.hpp"
 #include "screens/range_editors.hpp"
 #include "support/gui_harness.hpp"
+#include "support/screen_fixture.hpp"
 
 namespace quorvane::screens {
 namespace {
@@ -27,21 +26,9 @@ auto all_fields(const Settings& s) {
                   s.sound_on);
 }
 
-// The menu as the window shows it: through the frame loop, inside its panel.
-class MenuScreenTest : public ::testing::Test {
+class MenuScreenTest : public testing::ScreenTest {
  protected:
   MenuScreenTest() { app.usage_stats_sent = true; }  // no statistics thread from these games
-
-  testing::FrameBody body() {
-    return [this](platform::Context& ctx) { engine::update(app, ctx); };
-  }
-  std::vector<platform::Command> frame() { return gui.frame(body()); }
-  std::vector<platform::Command> click(const std::string& label) {
-    return testing::click_widget(gui, label, body());
-  }
-
-  testing::GuiHarness gui;
-  engine::App app;
 };
 
 TEST_F(MenuScreenTest, PlayAndTrainStartTheirGameInTheFrameOfTheClick) {
@@ -237,7 +224,7 @@ TEST_F(MenuScreenTest, RangeRowsShowSignedBoundsBesideTheirRails) {
   std::vector<std::string> labels;
   for (const LoggedWidget& w : gui.widgets()) {
     if (std::regex_match(w.label, std::regex(R"([+-][0-9]+\.[0-9])"))) {
-      EXPECT_EQ(w.rect.width(), engine::RANGE_LABEL_WIDTH) << w.label;
+      EXPECT_EQ(w.rect.width(), RANGE_LABEL_WIDTH) << w.label;
       labels.push_back(w.label);
     }
   }
@@ -246,7 +233,7 @@ TEST_F(MenuScreenTest, RangeRowsShowSignedBoundsBesideTheirRails) {
   const platform::Rect low = *gui.widget("-10.0");
   const platform::Rect high = *gui.widget("+20.0");
   const float gap = ImGui::GetStyle().ItemSpacing.x;
-  EXPECT_FLOAT_EQ(high.min_x - low.max_x, 2.0f * engine::RANGE_SLIDER_WIDTH + 3.0f * gap);
+  EXPECT_FLOAT_EQ(high.min_x - low.max_x, 2.0f * RANGE_SLIDER_WIDTH + 3.0f * gap);
   const platform::Rect divergence = *gui.widget(DIVERGENCE_PRESET);
   EXPECT_FLOAT_EQ(divergence.min_x - high.max_x, gap + 20.0f);
   EXPECT_FLOAT_EQ(gui.widget(CONVERGENCE_PRESET)->min_x - divergence.max_x, gap + 10.0f);

@@ -1,4 +1,4 @@
-#include "engine/startup.hpp"
+#include "frames/startup.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -29,8 +29,10 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-namespace quorvane::engine {
+namespace quorvane::frames {
 namespace {
+
+using namespace engine;
 
 // A start-up whose gamepad, trophy and font can each be broken, and whose update check is inert.
 class StartupTest : public ::testing::Test {
@@ -412,4 +414,4 @@ TEST(StartupAssetsTest, TheEmbeddedIconDecodesToItsWindowIconImage) {
 }
 
 }  // namespace
-}  // namespace quorvane::engine
+}  // namespace quorvane::frames

@@ -46,7 +46,6 @@ PlayingState make_playing_state(const Settings& settings, bool train) {
 StatisticsBody default_statistics_body() { return online::usage_statistics_thread_entry; }
 
 void start_game(App& app, platform::Context& ctx, bool train, const StatisticsBody& statistics_body) {
-  app.playing.reset();
   app.playing.emplace(make_playing_state(app.settings, train));
   app.screen = Screen::Playing;
   open_sound_output(app.sound_bank);

@@ -9,12 +9,13 @@
 #include <string_view>
 #include <variant>
 
+#include "build_settings.hpp"
 #include "online/update_channel.hpp"
 #include "online/web_endpoint.hpp"
 
 namespace quorvane::online {
 
-inline constexpr const char* CURRENT_VERSION = "0.18.0";
+inline constexpr const char* CURRENT_VERSION = build::version;
 inline constexpr std::string_view MANIFEST_PATH = "/logiciels/versions.json";
 inline constexpr std::string_view MANIFEST_PRODUCT_KEY = "quorvane";
 inline constexpr std::size_t MANIFEST_BODY_LIMIT = 10 * 1024 * 1024;

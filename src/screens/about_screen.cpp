@@ -4,9 +4,8 @@
 #include <string>
 
 #include "build_settings.hpp"
-#include "engine/startup.hpp"
-#include "online/update_check.hpp"
 #include "screens/fonts.hpp"
+#include "screens/panel.hpp"
 #include "screens/section_title.hpp"
 #include "screens/style.hpp"
 #include "screens/widget_log.hpp"
@@ -30,6 +29,9 @@ const ControlHelp CONTROLS_HELP[7] = {
 };
 
 namespace {
+
+const ImVec2 BACK_BUTTON_SIZE{160.0f, 40.0f};
+constexpr ImU32 DONATE_FILL = IM_COL32(255, 221, 0, 255);
 
 constexpr const char* kSupportText =
     "Ce logiciel est développé et diffusé gratuitement. Pour soutenir son développement :";
@@ -66,8 +68,7 @@ constexpr const char* kModesText =
     "des yeux pendant que la vergence travaille en fond. Progression de niveaux également active.";
 
 std::string version_line() {
-  return std::string("Version ") + online::CURRENT_VERSION + " — build " + engine::BUILD_DATE + " — " +
-         build::author_credit;
+  return std::string("Version ") + build::release_line;
 }
 
 // A label wrapped at `column_width`, the block centred in the column.
@@ -86,6 +87,30 @@ void about_title(const char* text, bool bold, float column_width) {
   centre_next(styled_text_size(title).x, column_width);
   styled_label(title);
   separator_line(column_width);
+}
+
+// A cell's text, centred vertically in a row of `row_height`.
+void grid_cell(const char* text, float row_height, bool wrap) {
+  const float column = ImGui::GetContentRegionAvail().x;
+  const float height = ImGui::CalcTextSize(text, nullptr, false, wrap ? column : -1.0f).y;
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (row_height - height) * 0.5f);
+  if (wrap) ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text);
+  if (wrap) ImGui::PopTextWrapPos();
+}
+
+void controls_help_rows() {
+  for (const ControlHelp& row : CONTROLS_HELP) {
+    // The description decides the row's height; both cells are centred in it.
+    ImGui::TableNextRow(ImGuiTableRowFlags_None, ImGui::GetFrameHeight());
+    ImGui::TableSetColumnIndex(1);
+    const float wrap = ImGui::GetContentRegionAvail().x;
+    const float height =
+        std::max(ImGui::GetFrameHeight(), ImGui::CalcTextSize(row.description, nullptr, false, wrap).y);
+    grid_cell(row.description, height, true);
+    ImGui::TableSetColumnIndex(0);
+    grid_cell(row.key, height, false);
+  }
 }
 
 // Two columns: the keys as narrow as the widest key (but not narrower than a small widget), the
@@ -116,61 +141,10 @@ void controls_grid(float column_width) {
   log_last_item("about_controls_grid");
 }
 
-// A cell's text, centred vertically in a row of `row_height`.
-void grid_cell(const char* text, float row_height, bool wrap) {
-  const float column = ImGui::GetContentRegionAvail().x;
-  const float height = ImGui::CalcTextSize(text, nullptr, false, wrap ? column : -1.0f).y;
-  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (row_height - height) * 0.5f);
-  if (wrap) ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text);
-  if (wrap) ImGui::PopTextWrapPos();
-}
-
-}  // namespace
-
+// The donation button's caption: "☕ " and the service's name.
 const char* donation_label() {
   static const std::string label = std::string("☕ ") + build::donation_service_name;
   return label.c_str();
-}
-
-void about_screen(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
-                  platform::Context& ctx) {
-  ImGui::BeginChild("##about_scroll", ImVec2(0.0f, 0.0f), false);
-  about_column(screen, usage_stats_consent, bold_titles, ctx);
-  // Vertical scrolling only. A window narrower than the column would otherwise let the wheel,
-  // Shift+wheel and the keyboard move the page sideways; it is cut off at the right instead.
-  remove_scroll_range(ScrollAxis::Horizontal);
-  ImGui::EndChild();
-}
-
-void about_column(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
-                  platform::Context& ctx) {
-  about_box(screen, usage_stats_consent, bold_titles, ctx);
-}
-
-void about_box(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
-               platform::Context& ctx) {
-  add_space(20.0f);
-  const StyledText heading = heading_text("Quorvane");
-  centre_next(styled_text_size(heading).x);
-  styled_label(heading);
-  const std::string version = version_line();
-  centre_next(label_width(version.c_str()));
-  ImGui::TextUnformatted(version.c_str());
-  log_last_item(version);
-  add_space(20.0f);
-
-  centre_next(ABOUT_COLUMN_WIDTH);
-  ImGui::BeginGroup();
-  about_content(usage_stats_consent, bold_titles, ctx);
-  ImGui::EndGroup();
-
-  add_space(25.0f);
-  centre_next(BACK_BUTTON_SIZE.x);
-  const bool back = ImGui::Button("Retour", BACK_BUTTON_SIZE);
-  log_last_item("Retour");
-  if (back) screen = engine::Screen::Menu;
-  add_space(20.0f);
 }
 
 void about_content(bool& usage_stats_consent, const bool& bold_titles, platform::Context& ctx) {
@@ -202,18 +176,53 @@ void about_content(bool& usage_stats_consent, const bool& bold_titles, platform:
   logged_checkbox("Statistiques d'usage", usage_stats_consent);
 }
 
-void controls_help_rows() {
-  for (const ControlHelp& row : CONTROLS_HELP) {
-    // The description decides the row's height; both cells are centred in it.
-    ImGui::TableNextRow(ImGuiTableRowFlags_None, ImGui::GetFrameHeight());
-    ImGui::TableSetColumnIndex(1);
-    const float wrap = ImGui::GetContentRegionAvail().x;
-    const float height =
-        std::max(ImGui::GetFrameHeight(), ImGui::CalcTextSize(row.description, nullptr, false, wrap).y);
-    grid_cell(row.description, height, true);
-    ImGui::TableSetColumnIndex(0);
-    grid_cell(row.key, height, false);
-  }
+void about_box(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
+               platform::Context& ctx) {
+  add_space(20.0f);
+  const StyledText heading = heading_text("Quorvane");
+  centre_next(styled_text_size(heading).x);
+  styled_label(heading);
+  const std::string version = version_line();
+  centre_next(label_width(version.c_str()));
+  ImGui::TextUnformatted(version.c_str());
+  log_last_item(version);
+  add_space(20.0f);
+
+  centre_next(ABOUT_COLUMN_WIDTH);
+  ImGui::BeginGroup();
+  about_content(usage_stats_consent, bold_titles, ctx);
+  ImGui::EndGroup();
+
+  add_space(25.0f);
+  centre_next(BACK_BUTTON_SIZE.x);
+  const bool back = ImGui::Button("Retour", BACK_BUTTON_SIZE);
+  log_last_item("Retour");
+  if (back) screen = engine::Screen::Menu;
+  add_space(20.0f);
+}
+
+void about_column(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
+                  platform::Context& ctx) {
+  about_box(screen, usage_stats_consent, bold_titles, ctx);
+}
+
+}  // namespace
+
+void about_screen(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
+                  platform::Context& ctx) {
+  ImGui::BeginChild("##about_scroll", ImVec2(0.0f, 0.0f), false);
+  about_column(screen, usage_stats_consent, bold_titles, ctx);
+  // Vertical scrolling only. A window narrower than the column would otherwise let the wheel,
+  // Shift+wheel and the keyboard move the page sideways; it is cut off at the right instead.
+  remove_scroll_range(ScrollAxis::Horizontal);
+  ImGui::EndChild();
+}
+
+void about_panel(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
+                 platform::Context& ctx) {
+  begin_full_window_panel("##about", ctx.input.content_rect);
+  about_screen(screen, usage_stats_consent, bold_titles, ctx);
+  ImGui::End();
 }
 
 }  // namespace quorvane::screens

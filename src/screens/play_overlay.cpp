@@ -1,16 +1,31 @@
 #include "screens/play_overlay.hpp"
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <cfloat>
 
 #include "platform/premultiplied_blend.hpp"
 #include "screens/fonts.hpp"
+#include "screens/panel.hpp"
 #include "screens/readout.hpp"
 #include "screens/widget_log.hpp"
 
 namespace quorvane::screens {
 
 namespace {
+
+constexpr ImU32 HUD_TEXT_GRAY = IM_COL32(160, 160, 160, 255);
+constexpr float HUD_MARGIN = 8.0f;
+constexpr float COUNTER_MARGIN = 16.0f;
+constexpr float TROPHY_GAP = 8.0f;
+constexpr float TROPHY_BOTTOM_MARGIN = 40.0f;
+constexpr float TROPHY_SIZE_RATIO = 1.12f;
+constexpr float TROPHY_LEVELS = 10.0f;
+// White at about 27 % opacity, premultiplied like the trophy's pixels (the trophies are drawn
+// with premultiplied blending).
+constexpr ImU32 TROPHY_DIM_TINT = IM_COL32(70, 70, 70, 70);
+constexpr ImU32 TROPHY_BRIGHT_TINT = IM_COL32(255, 255, 255, 255);
 
 ImTextureID texture_id(const platform::TextureHandle& texture) {
   return reinterpret_cast<ImTextureID>(texture.id());
@@ -24,6 +39,15 @@ ImFont* proportional(float size) {
 ImVec2 text_size(ImFont* font, float size, const std::string& text) {
   // One line, never wrapped.
   return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str());
+}
+
+// Paints `text` with its right-top corner at `anchor`; returns the text's rectangle.
+platform::Rect paint_right_top(ImDrawList& painter, ImFont* font, float size, ImVec2 anchor,
+                               const std::string& text, ImU32 colour) {
+  const ImVec2 extent = text_size(font, size, text);
+  const platform::Rect rect{anchor.x - extent.x, anchor.y, anchor.x, anchor.y + extent.y};
+  painter.AddText(font, size, ImVec2(rect.min_x, rect.min_y), colour, text.c_str());
+  return rect;
 }
 
 }  // namespace
@@ -55,14 +79,6 @@ std::vector<TrophySlot> trophy_slots(const platform::Rect& counter, const platfo
     slots.push_back(TrophySlot{platform::Rect{x0, top, x1, top + side}, i <= levels.level});
   }
   return slots;
-}
-
-platform::Rect paint_right_top(ImDrawList& painter, ImFont* font, float size, ImVec2 anchor,
-                               const std::string& text, ImU32 colour) {
-  const ImVec2 extent = text_size(font, size, text);
-  const platform::Rect rect{anchor.x - extent.x, anchor.y, anchor.x, anchor.y + extent.y};
-  painter.AddText(font, size, ImVec2(rect.min_x, rect.min_y), colour, text.c_str());
-  return rect;
 }
 
 void play_overlay(const platform::TextureHandle& stereogram, const platform::Rect& content,
@@ -101,6 +117,21 @@ void play_overlay(const platform::TextureHandle& stereogram, const platform::Rec
                      slot.bright ? TROPHY_BRIGHT_TINT : TROPHY_DIM_TINT);
   }
   painter.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+}
+
+void play_panel(const platform::TextureHandle& stereogram, const platform::Rect& content,
+                bool opposite_rotation, float h, float v, float r, const engine::LevelProgress& levels,
+                const std::optional<platform::TextureHandle>& trophy) {
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
+  begin_full_window_panel("##game", content,
+                          ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar |
+                              ImGuiWindowFlags_NoNavInputs | ImGuiWindowFlags_NoNavFocus);
+  ImGui::PopStyleVar(4);
+  play_overlay(stereogram, content, opposite_rotation, h, v, r, levels, trophy);
+  ImGui::End();
 }
 
 }  // namespace quorvane::screens

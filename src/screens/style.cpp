@@ -54,6 +54,7 @@ void apply_style(ImGuiStyle& style) {
   c[ImGuiCol_ScrollbarGrabActive] = rgb(110, 110, 110);
   c[ImGuiCol_TextSelectedBg] = rgb(0, 92, 128);
   c[ImGuiCol_NavHighlight] = rgb(192, 222, 255);
+  c[ImGuiCol_ModalWindowDimBg] = ImGui::ColorConvertU32ToFloat4(UPDATE_NOTICE_BACKDROP);
 }
 
 }  // namespace quorvane::screens
