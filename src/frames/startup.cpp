@@ -89,7 +89,6 @@ std::unique_ptr<engine::App> create_app(ImGuiIO& io, const StartupInputs& inputs
     platform::write_error_line("titres en gras désactivés : " + inputs.bold_font_path + " illisible (" +
                                bold.error + ")");
     screens::install_fonts(io, {});
-    app->bold_titles = false;
   }
   return app;
 }
