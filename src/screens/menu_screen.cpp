@@ -19,6 +19,7 @@ namespace quorvane::screens {
 
 namespace {
 
+constexpr float MENU_SLIDER_WIDTH = 150.0f;  // the rail of every plain slider
 constexpr float SECTION_SPACE = 15.0f;
 constexpr float MIN_SQUARE_SIZE = 400.0f;
 constexpr float FALLBACK_SQUARE_MAX = 1080.0f;

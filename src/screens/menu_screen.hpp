@@ -6,12 +6,11 @@
 
 namespace quorvane::screens {
 
-inline constexpr float MENU_SLIDER_WIDTH = 150.0f;
 inline constexpr float RANGE_LABEL_WIDTH = 45.0f;
 inline constexpr float RANGE_SLIDER_WIDTH = 255.0f;
 inline constexpr const char* OPPOSITE_ROTATION_LABEL = "Sens opposés (cyclodisparité à fusionner)";
 
-// The menu in its full-window panel, plain sliders MENU_SLIDER_WIDTH wide.
+// The menu in its full-window panel.
 void menu_panel(engine::App& app, platform::Context& ctx);
 
 // Draws the whole screen inside the menu's panel; the buttons act in the frame they are clicked.

@@ -4,6 +4,9 @@ namespace quorvane::screens {
 
 namespace {
 
+// What the update notice lays over the menu behind it.
+constexpr ImU32 UPDATE_NOTICE_BACKDROP = IM_COL32(0, 0, 0, 100);
+
 ImVec4 rgb(int r, int g, int b, int a = 255) {
   return ImVec4(static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
                 static_cast<float>(b) / 255.0f, static_cast<float>(a) / 255.0f);

@@ -11,8 +11,6 @@ inline constexpr ImU32 STRONG_TEXT_COLOUR = IM_COL32(255, 255, 255, 255);
 inline constexpr ImU32 WHITE = IM_COL32(255, 255, 255, 255);
 inline constexpr ImU32 BLACK = IM_COL32(0, 0, 0, 255);
 inline constexpr ImU32 ACCENT_BLUE = IM_COL32(59, 130, 246, 255);
-// What the update notice lays over the menu behind it.
-inline constexpr ImU32 UPDATE_NOTICE_BACKDROP = IM_COL32(0, 0, 0, 100);
 
 // Narrowest a cell of a grid may be, like the width of a small interactive widget.
 inline constexpr float INTERACTION_WIDTH = 40.0f;

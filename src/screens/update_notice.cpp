@@ -18,15 +18,8 @@ namespace {
 
 constexpr double NOTICE_SETTLE_INTERVAL = 1.0 / 60.0;
 
-}  // namespace
-
-std::string update_notice_text(const std::string& new_version) {
-  return "Quorvane " + new_version + " est disponible — vous utilisez la version " + online::CURRENT_VERSION +
-         ".\n\nCette mise à jour est nécessaire pour continuer : le téléchargement ferme l'application, "
-         "relancez-la "
-         "une fois la nouvelle version installée.";
-}
-
+// Heading, text and the one button. Its click opens the download page, only when it is a web
+// address, and closes the window in the same frame either way.
 void update_modal_contents(const online::UpdateInfo& info, platform::Context& ctx) {
   // Exactly UPDATE_MODAL_WIDTH wide: texts wrap at it, and the content reaches it even when they
   // are shorter.
@@ -51,6 +44,15 @@ void update_modal_contents(const online::UpdateInfo& info, platform::Context& ct
     if (platform::is_web_url(info.download_url)) ctx.send(platform::OpenUrl{info.download_url});
     ctx.send(platform::CloseWindow{});
   }
+}
+
+}  // namespace
+
+std::string update_notice_text(const std::string& new_version) {
+  return "Quorvane " + new_version + " est disponible — vous utilisez la version " + online::CURRENT_VERSION +
+         ".\n\nCette mise à jour est nécessaire pour continuer : le téléchargement ferme l'application, "
+         "relancez-la "
+         "une fois la nouvelle version installée.";
 }
 
 void show_update_notice(const online::UpdateInfo& info, platform::Context& ctx) {

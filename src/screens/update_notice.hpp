@@ -17,8 +17,4 @@ void show_update_notice(const online::UpdateInfo& info, platform::Context& ctx);
 
 std::string update_notice_text(const std::string& new_version);
 
-// Heading, text and the one button. Its click opens the download page, only when it is a web
-// address, and closes the window in the same frame either way.
-void update_modal_contents(const online::UpdateInfo& info, platform::Context& ctx);
-
 }  // namespace quorvane::screens
