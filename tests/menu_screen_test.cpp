@@ -114,8 +114,8 @@ struct PresetCase {
 
 TEST_F(MenuScreenTest, PresetsWriteTheirAbsoluteValuesAndNothingElse) {
   const PresetCase cases[] = {
-      {DIVERGENCE_PRESET, &Settings::horizontal_min, -8.0f, &Settings::horizontal_max, 8.0f},
-      {CONVERGENCE_PRESET, &Settings::horizontal_min, -6.0f, &Settings::horizontal_max, 18.0f},
+      {kDivergencePreset, &Settings::horizontal_min, -8.0f, &Settings::horizontal_max, 8.0f},
+      {kConvergencePreset, &Settings::horizontal_min, -6.0f, &Settings::horizontal_max, 18.0f},
       {"+25%", &Settings::paddle_width, 1.25f, &Settings::paddle_width, 1.25f},
       {"+50%", &Settings::paddle_width, 1.5f, &Settings::paddle_width, 1.5f},
   };
@@ -138,7 +138,7 @@ TEST_F(MenuScreenTest, PresetsWriteTheirAbsoluteValuesAndNothingElse) {
 
 TEST_F(MenuScreenTest, CheckboxesToggleTheirSwitch) {
   const std::pair<const char*, bool Settings::*> cases[] = {
-      {OPPOSITE_ROTATION_LABEL, &Settings::opposite_rotation},
+      {kOppositeRotationLabel, &Settings::opposite_rotation},
       {"Filtre cyan sur l'œil droit", &Settings::cyan_on_right_eye},
       {"Son activé", &Settings::sound_on},
   };
@@ -234,9 +234,9 @@ TEST_F(MenuScreenTest, RangeRowsShowSignedBoundsBesideTheirRails) {
   const platform::Rect high = *gui.widget("+20.0");
   const float gap = ImGui::GetStyle().ItemSpacing.x;
   EXPECT_FLOAT_EQ(high.min_x - low.max_x, 2.0f * RANGE_SLIDER_WIDTH + 3.0f * gap);
-  const platform::Rect divergence = *gui.widget(DIVERGENCE_PRESET);
+  const platform::Rect divergence = *gui.widget(kDivergencePreset);
   EXPECT_FLOAT_EQ(divergence.min_x - high.max_x, gap + 20.0f);
-  EXPECT_FLOAT_EQ(gui.widget(CONVERGENCE_PRESET)->min_x - divergence.max_x, gap + 10.0f);
+  EXPECT_FLOAT_EQ(gui.widget(kConvergencePreset)->min_x - divergence.max_x, gap + 10.0f);
 }
 
 TEST_F(MenuScreenTest, OnlyTheOppositeRotationBoxHasAHoverText) {
@@ -249,7 +249,7 @@ TEST_F(MenuScreenTest, OnlyTheOppositeRotationBoxHasAHoverText) {
     frame();
     ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
     const bool shown = tooltip != nullptr && tooltip->Active;
-    EXPECT_EQ(shown, w.label == OPPOSITE_ROTATION_LABEL) << w.label;
+    EXPECT_EQ(shown, w.label == kOppositeRotationLabel) << w.label;
   }
 }
 

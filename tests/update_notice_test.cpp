@@ -24,7 +24,7 @@ class UpdateNoticeTest : public testing::ScreenTest {
   void announce(std::string version, std::string url) { app.update_info = online::UpdateInfo{version, url}; }
   ImGuiWindow* modal() const {
     ImGuiWindow* window = ImGui::GetTopMostPopupModal();
-    return window != nullptr && std::string(window->Name) == UPDATE_NOTICE_ID ? window : nullptr;
+    return window != nullptr && std::string(window->Name) == kUpdateNoticeId ? window : nullptr;
   }
 };
 

@@ -116,8 +116,8 @@ void controls_help_rows() {
 // Two columns: the keys as narrow as the widest key (but not narrower than a small widget), the
 // descriptions up to the column limit, wrapping inside it.
 void controls_grid(float column_width) {
-  float key_width = INTERACTION_WIDTH;
-  float description_width = INTERACTION_WIDTH;
+  float key_width = kInteractionWidth;
+  float description_width = kInteractionWidth;
   for (const ControlHelp& row : CONTROLS_HELP) {
     key_width = std::max(key_width, ImGui::CalcTextSize(row.key).x);
     description_width = std::max(description_width, ImGui::CalcTextSize(row.description).x);
@@ -154,7 +154,7 @@ void about_content(bool& usage_stats_consent, const bool& bold_titles, platform:
   wrapped_label(kSupportText, width);
   const char* donate = donation_label();
   centre_next(button_width(donate), width);
-  if (filled_button(donate, DONATE_FILL, BLACK) && platform::is_web_url(build::donation_url)) {
+  if (filled_button(donate, DONATE_FILL, kBlack) && platform::is_web_url(build::donation_url)) {
     ctx.send(platform::OpenUrl{build::donation_url});
   }
 

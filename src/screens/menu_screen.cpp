@@ -59,7 +59,7 @@ void spaced_section(const char* title, bool bold) {
 }
 
 void opposite_rotation_checkbox(bool& value) {
-  centred_checkbox(OPPOSITE_ROTATION_LABEL, value);
+  centred_checkbox(kOppositeRotationLabel, value);
   if (ImGui::IsItemHovered()) {
     ImGui::BeginTooltip();
     // Wrapped at the width the toolkit's own help texts use.
@@ -90,19 +90,19 @@ float apply_square_size_limit(engine::App& app, const std::optional<platform::Ve
 }
 
 void about_button(engine::Screen& screen) {
-  if (filled_button("À propos", ACCENT_BLUE, WHITE)) screen = engine::Screen::About;
+  if (filled_button("À propos", ACCENT_BLUE, kWhite)) screen = engine::Screen::About;
 }
 
 void paddle_width_row(float& paddle_width) {
   plain_slider("Largeur de la raquette (×)", paddle_width, 0.5f, 2.0f);
   add_row_space(20.0f);
-  if (filled_button("+25%", PLUS25_FILL, WHITE)) paddle_width = 1.25f;
+  if (filled_button("+25%", PLUS25_FILL, kWhite)) paddle_width = 1.25f;
   add_row_space(10.0f);
-  if (filled_button("+50%", PLUS50_FILL, WHITE)) paddle_width = 1.5f;
+  if (filled_button("+50%", PLUS50_FILL, kWhite)) paddle_width = 1.5f;
 }
 
 void start_buttons(engine::App& app, platform::Context& ctx) {
-  ImGui::PushFont(find_font(FontFamily::Proportional, START_FONT_SIZE));
+  ImGui::PushFont(find_font(FontFamily::Proportional, START_BUTTON_TEXT_SIZE));
   const bool play = ImGui::Button("Play", START_BUTTON_SIZE);
   log_last_item("Play");
   // The action runs right after its button, before anything else is drawn.

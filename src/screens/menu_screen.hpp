@@ -8,7 +8,7 @@ namespace quorvane::screens {
 
 inline constexpr float RANGE_LABEL_WIDTH = 45.0f;
 inline constexpr float RANGE_SLIDER_WIDTH = 255.0f;
-inline constexpr const char* OPPOSITE_ROTATION_LABEL = "Sens opposés (cyclodisparité à fusionner)";
+inline constexpr const char* kOppositeRotationLabel = "Sens opposés (cyclodisparité à fusionner)";
 
 // The menu in its full-window panel.
 void menu_panel(engine::App& app, platform::Context& ctx);

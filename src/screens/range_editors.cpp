@@ -15,9 +15,9 @@ namespace quorvane::screens {
 
 namespace {
 
-constexpr float HORIZONTAL_BOUND = 40.0f;  // Δ
-constexpr float VERTICAL_BOUND = 5.0f;     // Δ
-constexpr float ROTATION_BOUND = 3.0f;     // degrees
+constexpr float kHorizontalBound = 40.0f;  // Δ
+constexpr float kVerticalBound = 5.0f;     // Δ
+constexpr float kRotationBound = 3.0f;     // degrees
 constexpr ImU32 DIVERGENCE_FILL = IM_COL32(6, 182, 212, 255);
 constexpr ImU32 CONVERGENCE_FILL = IM_COL32(249, 115, 22, 255);
 
@@ -73,25 +73,25 @@ void bound_pair(float label_width, float slider_width, float& min, float& max, f
 }  // namespace
 
 void horizontal_range_row(float label_width, float slider_width, float& min, float& max) {
-  bound_pair(label_width, slider_width, min, max, HORIZONTAL_BOUND);
+  bound_pair(label_width, slider_width, min, max, kHorizontalBound);
   add_row_space(20.0f);
-  if (filled_button(DIVERGENCE_PRESET, DIVERGENCE_FILL, WHITE)) {
+  if (filled_button(kDivergencePreset, DIVERGENCE_FILL, kWhite)) {
     min = -8.0f;
     max = 8.0f;
   }
   add_row_space(10.0f);
-  if (filled_button(CONVERGENCE_PRESET, CONVERGENCE_FILL, WHITE)) {
+  if (filled_button(kConvergencePreset, CONVERGENCE_FILL, kWhite)) {
     min = -6.0f;
     max = 18.0f;
   }
 }
 
 void vertical_range_row(float label_width, float slider_width, float& min, float& max) {
-  bound_pair(label_width, slider_width, min, max, VERTICAL_BOUND);
+  bound_pair(label_width, slider_width, min, max, kVerticalBound);
 }
 
 void rotation_range_row(float label_width, float slider_width, float& min, float& max) {
-  bound_pair(label_width, slider_width, min, max, ROTATION_BOUND);
+  bound_pair(label_width, slider_width, min, max, kRotationBound);
 }
 
 }  // namespace quorvane::screens

@@ -16,7 +16,7 @@ namespace quorvane::screens {
 
 namespace {
 
-constexpr double NOTICE_SETTLE_INTERVAL = 1.0 / 60.0;
+constexpr double kNoticeSettleInterval = 1.0 / 60.0;
 
 // Heading, text and the one button. Its click opens the download page, only when it is a web
 // address, and closes the window in the same frame either way.
@@ -39,7 +39,7 @@ void update_modal_contents(const online::UpdateInfo& info, platform::Context& ct
   add_space(15.0f);
   ImGui::PopTextWrapPos();
 
-  if (filled_button("Télécharger et quitter", ACCENT_BLUE, WHITE)) {
+  if (filled_button("Télécharger et quitter", ACCENT_BLUE, kWhite)) {
     // The address comes from the network: only a web address goes on to the system.
     if (platform::is_web_url(info.download_url)) ctx.send(platform::OpenUrl{info.download_url});
     ctx.send(platform::CloseWindow{});
@@ -56,8 +56,8 @@ std::string update_notice_text(const std::string& new_version) {
 }
 
 void show_update_notice(const online::UpdateInfo& info, platform::Context& ctx) {
-  const bool opening = !ImGui::IsPopupOpen(UPDATE_NOTICE_ID);
-  if (opening) ImGui::OpenPopup(UPDATE_NOTICE_ID);
+  const bool opening = !ImGui::IsPopupOpen(kUpdateNoticeId);
+  if (opening) ImGui::OpenPopup(kUpdateNoticeId);
   // Centred in this frame's content area, on every frame: left alone, the toolkit centres a modal
   // only when it first appears, and a notice opened in the frame that leaves a full-screen game
   // would stay where the full screen had its centre.
@@ -66,7 +66,7 @@ void show_update_notice(const online::UpdateInfo& info, platform::Context& ctx) 
       ImVec2((content.min_x + content.max_x) * 0.5f, (content.min_y + content.max_y) * 0.5f),
       ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   // No close button, and the modal's wish to close is never honoured: only its own button ends it.
-  if (ImGui::BeginPopupModal(UPDATE_NOTICE_ID, nullptr,
+  if (ImGui::BeginPopupModal(kUpdateNoticeId, nullptr,
                              ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoTitleBar)) {
     update_modal_contents(info, ctx);
@@ -74,7 +74,7 @@ void show_update_notice(const online::UpdateInfo& info, platform::Context& ctx) 
   }
   // The modal measures itself unseen on its first frame and its backdrop fades in: ask for the
   // frames that finish it, even when no input comes.
-  if (opening || ImGui::GetCurrentContext()->DimBgRatio < 1.0f) ctx.request_repaint(NOTICE_SETTLE_INTERVAL);
+  if (opening || ImGui::GetCurrentContext()->DimBgRatio < 1.0f) ctx.request_repaint(kNoticeSettleInterval);
 }
 
 }  // namespace quorvane::screens

@@ -9,7 +9,7 @@
 namespace quorvane::screens {
 
 inline constexpr float UPDATE_MODAL_WIDTH = 420.0f;
-inline constexpr const char* UPDATE_NOTICE_ID = "update_available_modal";
+inline constexpr const char* kUpdateNoticeId = "update_available_modal";
 
 // The notice over everything drawn in the frame, centred in the content area: a modal that only
 // its own button ends. Asks for the frames that finish its opening when no input comes.
