@@ -178,7 +178,7 @@ class UpdateCheckTest : public testing::TlsSuite<> {
  protected:
   void SetUp() override {
     server_ = std::make_unique<testing::TlsTestServer>(pki_->server, [this](httplib::SSLServer& s) {
-      s.Get(std::string(MANIFEST_PATH), [this](const httplib::Request&, httplib::Response& res) {
+      s.Get(std::string(kManifestPath), [this](const httplib::Request&, httplib::Response& res) {
         std::lock_guard lock(mutex_);
         res.status = status_;
         res.set_content(body_, "application/json");
@@ -193,7 +193,7 @@ class UpdateCheckTest : public testing::TlsSuite<> {
   }
 
   WebEndpoint endpoint() const {
-    return {server_->url(std::string(MANIFEST_PATH)), pki_->ca_file, HTTP_TIMEOUT};
+    return {server_->url(std::string(kManifestPath)), pki_->ca_file, HTTP_TIMEOUT};
   }
 
   CheckOutcome check() { return run_update_check(endpoint()); }
@@ -417,7 +417,7 @@ TEST_P(ManifestReply, TheFinalHeadDecidesAndACutHeadIsAFailure) {
   testing::ScriptedTlsPeer peer(pki_->server, c.reply, c.after);
   // A dripping body never ends, so that wait may be short.
   const auto timeout = c.after == testing::AfterHead::Drip ? std::chrono::milliseconds(300) : HTTP_TIMEOUT;
-  const CheckOutcome got = run_update_check({peer.url(std::string(MANIFEST_PATH)), pki_->ca_file, timeout});
+  const CheckOutcome got = run_update_check({peer.url(std::string(kManifestPath)), pki_->ca_file, timeout});
   EXPECT_THAT(got.standard_error, c.standard_error);
   EXPECT_EQ(got.messages.size(), c.announced ? 1u : 0u);
   EXPECT_TRUE(got.closed);

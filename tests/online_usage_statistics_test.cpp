@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,9 +26,9 @@ const std::string GUID = "8f3e6a4c-1d2b-4c5e-9f70-112233445566";
 std::string hex(const platform::Sha256Digest& digest) {
   std::string out;
   for (std::uint8_t byte : digest) {
-    static constexpr char HEX[] = "0123456789abcdef";
-    out += HEX[byte >> 4];
-    out += HEX[byte & 15];
+    static constexpr char kHexDigits[] = "0123456789abcdef";
+    out += kHexDigits[byte >> 4];
+    out += kHexDigits[byte & 15];
   }
   return out;
 }
@@ -142,6 +145,15 @@ TEST_F(MachineIdTest, WithoutRegTheMachineIdFileStandsIn) {
   EXPECT_EQ(read_machine_id(folder_.write("machine-id", "abc\n")), GUID);
 }
 
+TEST_F(MachineIdTest, OnlyARegularFileStandsIn) {
+  // Nothing ever writes to the FIFO, so opening it to read would wait for good; /dev/zero never ends.
+  const std::string fifo = folder_.file("machine-id-fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  for (const std::string& path : {fifo, folder_.path().string(), std::string("/dev/zero")}) {
+    EXPECT_EQ(read_machine_id(path), std::nullopt) << path;
+  }
+}
+
 TEST(FallbackMachineId, ComputerNameSlashUserName) {
   struct Case {
     std::optional<std::string> computer;
@@ -173,7 +185,7 @@ class SendUsageStatisticsTest : public testing::TlsSuite<> {
  protected:
   void SetUp() override {
     server_ = std::make_unique<testing::TlsTestServer>(pki_->server, [this](httplib::SSLServer& s) {
-      s.Post(std::string(USAGE_PATH), [this](const httplib::Request& req, httplib::Response& res) {
+      s.Post(std::string(kUsagePath), [this](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(mutex_);
         received_.push_back({req.method, req.path, req.get_header_value("Content-Type"), req.body});
         res.status = status_;
@@ -183,7 +195,7 @@ class SendUsageStatisticsTest : public testing::TlsSuite<> {
   }
 
   UsageStatisticsSettings settings(const std::string& machine_id_file) const {
-    return {{server_->url(std::string(USAGE_PATH)), pki_->ca_file, HTTP_TIMEOUT}, machine_id_file};
+    return {{server_->url(std::string(kUsagePath)), pki_->ca_file, HTTP_TIMEOUT}, machine_id_file};
   }
 
   std::string send(const UsageStatisticsSettings& s) {
@@ -275,7 +287,7 @@ TEST_P(StatisticsReply, OnlyAnErrorStatusOrNoStatusGivesTheLine) {
   const StatisticsReplyCase& c = GetParam();
   testing::ScriptedTlsPeer peer(pki_->server, c.head, c.after);
   // Only a head that never comes waits for the time-out, so that one may be short.
-  const UsageStatisticsSettings settings{{peer.url(std::string(USAGE_PATH)), pki_->ca_file,
+  const UsageStatisticsSettings settings{{peer.url(std::string(kUsagePath)), pki_->ca_file,
                                           c.head.empty() ? std::chrono::milliseconds(300) : HTTP_TIMEOUT},
                                          folder_.write("machine-id", GUID)};
   ::testing::internal::CaptureStderr();

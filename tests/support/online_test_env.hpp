@@ -71,13 +71,10 @@ inline constexpr const char* TIME_OUT = "(timed out|timeout)";
 template <typename Base = ::testing::Test>
 class TlsSuite : public Base {
  protected:
-  static void SetUpTestSuite() { pki_ = new TestPki(); }
-  static void TearDownTestSuite() {
-    delete pki_;
-    pki_ = nullptr;
-  }
+  static void SetUpTestSuite() { pki_.emplace(); }
+  static void TearDownTestSuite() { pki_.reset(); }
 
-  static inline TestPki* pki_ = nullptr;
+  static inline std::optional<TestPki> pki_;
   NoProxyEnvironment no_proxy_;
 };
 
