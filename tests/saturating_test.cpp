@@ -22,10 +22,15 @@ TEST(SaturatingCount, EdgesOfTheUnsignedRange) {
   };
   const Case cases[] = {
       {kNaN, kU64Max, 0},
+      {0.0f, kU64Max, 0},
+      {-3.5f, kU64Max, 0},
       {-kInf, kU64Max, 0},
       {-0.9f, kU64Max, 0},
       {0.9f, kU64Max, 0},
       {2.9f, kU64Max, 2},
+      {52.5f, kU64Max, 52},
+      {2551.5f, kU64Max, 2551},
+      {1e30f, kU64Max, kU64Max},
       // The largest float below 2^64 still fits; 2^64 itself does not.
       {18446742974197923840.0f, kU64Max, 18446742974197923840u},
       {18446744073709551616.0f, kU64Max, kU64Max},

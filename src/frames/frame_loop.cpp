@@ -1,12 +1,12 @@
 #include "frames/frame_loop.hpp"
 
-#include <cmath>
-#include <limits>
+#include <algorithm>
 
 #include "engine/controls.hpp"
 #include "engine/cycles.hpp"
 #include "engine/levels.hpp"
 #include "engine/physics.hpp"
+#include "engine/saturating.hpp"
 #include "engine/stereogram.hpp"
 #include "platform/log.hpp"
 #include "screens/about_screen.hpp"
@@ -116,9 +116,7 @@ void game_branch(App& app, platform::Context& ctx) {
 }  // namespace
 
 std::uint64_t extent_to_pixels(float extent) {
-  const float at_least_one = std::isnan(extent) ? 1.0f : std::max(extent, 1.0f);
-  if (at_least_one >= 18446744073709551616.0f) return std::numeric_limits<std::uint64_t>::max();
-  return static_cast<std::uint64_t>(at_least_one);
+  return std::max(engine::saturating_count(extent), std::uint64_t{1});
 }
 
 void update(App& app, platform::Context& ctx) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "online/update_check.hpp"
+#include "platform/ascii.hpp"
 #include "platform/digest.hpp"
 #include "platform/environment.hpp"
 #include "platform/https_client.hpp"
@@ -80,12 +81,8 @@ std::string workstation_fingerprint(std::string_view machine_id, std::string_vie
   std::string hashed(prefix);
   hashed += machine_id;
   const platform::Sha256Digest digest = platform::sha256(hashed);
-  static constexpr char kHexDigits[] = "0123456789abcdef";
   std::string fingerprint;
-  for (std::size_t i = 0; i < 8; ++i) {
-    fingerprint += kHexDigits[digest[i] >> 4];
-    fingerprint += kHexDigits[digest[i] & 0x0F];
-  }
+  for (std::size_t i = 0; i < 8; ++i) platform::append_hex_byte(fingerprint, digest[i]);
   return fingerprint;
 }
 

@@ -18,4 +18,10 @@ bool equals_ascii_lower(std::string_view text, std::string_view lower) {
   return text.size() == lower.size() && starts_with_ascii_lower(text, lower);
 }
 
+void append_hex_byte(std::string& out, std::uint8_t byte) {
+  constexpr char kHexDigits[] = "0123456789abcdef";
+  out += kHexDigits[byte >> 4];
+  out += kHexDigits[byte & 0x0F];
+}
+
 }  // namespace quorvane::platform
