@@ -295,22 +295,21 @@ TEST_P(StatisticsReply, OnlyAnErrorStatusOrNoStatusGivesTheLine) {
   EXPECT_THAT(::testing::internal::GetCapturedStderr(), c.standard_error);
 }
 
-const std::string OK_HEAD = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nmerci";
-const std::string CUT_HEAD_LINE =
-    "statistique d'usage ignorée : réponse interrompue avant la fin de son en-tête\n";
+using testing::kOkHead;
+const std::string kCutHeadLine = std::string("statistique d'usage ignorée : ") + testing::kCutHead + "\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, StatisticsReply,
     ::testing::Values(
-        StatisticsReplyCase{"OkWithADrippingBody", OK_HEAD, testing::AfterHead::Drip, ::testing::IsEmpty()},
-        StatisticsReplyCase{"OkThenAReset", OK_HEAD, testing::AfterHead::Reset, ::testing::IsEmpty()},
+        StatisticsReplyCase{"OkWithADrippingBody", kOkHead, testing::AfterHead::Drip, ::testing::IsEmpty()},
+        StatisticsReplyCase{"OkThenAReset", kOkHead, testing::AfterHead::Reset, ::testing::IsEmpty()},
         StatisticsReplyCase{"ServerErrorWithADrippingBody",
                             "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 100000\r\n\r\nerreu",
                             testing::AfterHead::Drip,
                             ::testing::Eq("statistique d'usage ignorée : statut HTTP 500\n")},
         StatisticsReplyCase{"HeadNeverComes", "", testing::AfterHead::Stall,
                             ::testing::MatchesRegex(std::string("statistique d'usage ignorée : [^\n]*") +
-                                                    testing::TIME_OUT + "[^\n]*\n")},
+                                                    testing::kTimeOut + "[^\n]*\n")},
         // Redirects that curl does not follow: their head is the final one.
         StatisticsReplyCase{"RedirectWithAnEmptyAddress",
                             "HTTP/1.1 302 Found\r\nLocation:\r\nContent-Length: 5000\r\n\r\n",
@@ -325,10 +324,10 @@ INSTANTIATE_TEST_SUITE_P(
                             testing::AfterHead::Drip, ::testing::IsEmpty()},
         // A head that never reached its empty line is no reply.
         StatisticsReplyCase{"OkCutMidLineThenClosed", "HTTP/1.1 200 OK\r\nContent-Ty",
-                            testing::AfterHead::Close, ::testing::Eq(CUT_HEAD_LINE)},
+                            testing::AfterHead::Close, ::testing::Eq(kCutHeadLine)},
         StatisticsReplyCase{"OkWithoutItsEmptyLineThenClosed",
                             "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n", testing::AfterHead::Close,
-                            ::testing::Eq(CUT_HEAD_LINE)}),
+                            ::testing::Eq(kCutHeadLine)}),
     [](const ::testing::TestParamInfo<StatisticsReplyCase>& info) { return std::string(info.param.name); });
 
 TEST(UsageStatisticsDefaults, RecordGoesToTheBuildHost) {
