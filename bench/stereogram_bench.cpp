@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/cycles.hpp"
-#include "engine/playing_state.hpp"
+#include "engine/game_start.hpp"
 #include "engine/random.hpp"
 #include "engine/settings.hpp"
 #include "engine/stereogram.hpp"

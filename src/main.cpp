@@ -8,8 +8,8 @@
 
 #include "engine/app.hpp"
 #include "engine/assets.hpp"
-#include "engine/frame_loop.hpp"
-#include "engine/startup.hpp"
+#include "frames/frame_loop.hpp"
+#include "frames/startup.hpp"
 #include "platform/https_client.hpp"
 #include "platform/log.hpp"
 #include "platform/shell.hpp"
@@ -19,7 +19,7 @@ namespace {
 class QuorvaneApp final : public quorvane::platform::ShellApp {
  public:
   explicit QuorvaneApp(std::unique_ptr<quorvane::engine::App> app) : app_(std::move(app)) {}
-  void update(quorvane::platform::Context& ctx) override { quorvane::engine::update(*app_, ctx); }
+  void update(quorvane::platform::Context& ctx) override { quorvane::frames::update(*app_, ctx); }
 
  private:
   std::unique_ptr<quorvane::engine::App> app_;
@@ -38,17 +38,17 @@ int main() {
   // Before any thread: the update check starts its own as soon as the app exists.
   platform::https_global_init();
 
-  const platform::RgbaImage icon = engine::decode_window_icon(engine::asset_bytes(engine::Asset::Icon));
+  const platform::RgbaImage icon = frames::decode_window_icon(engine::asset_bytes(engine::Asset::Icon));
   platform::ShellOptions options;
   options.inner_width = 1000.0f;
   options.inner_height = 860.0f;
   options.icon = &icon;
-  options.title = engine::application_name();
+  options.title = frames::application_name();
 
   std::optional<std::string> failure;
   try {
     failure = platform::run_shell(options, [](ImGuiIO& io) {
-      return std::make_unique<QuorvaneApp>(engine::create_app(io));
+      return std::make_unique<QuorvaneApp>(frames::create_app(io));
     });
   } catch (const std::exception& e) {
     // Out of memory in a frame, say: the one line of every fatal stop rather than an abort.

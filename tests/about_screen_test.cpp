@@ -8,28 +8,18 @@
 #include <vector>
 
 #include "build_settings.hpp"
-#include "engine/app.hpp"
-#include "engine/frame_loop.hpp"
 #include "screens/section_title.hpp"
 #include "support/gui_harness.hpp"
+#include "support/screen_fixture.hpp"
 
 namespace quorvane::screens {
 namespace {
 
 using testing::commands_of;
 
-// The about page as the window shows it: through the frame loop, inside its panel.
-class AboutScreenTest : public ::testing::Test {
+class AboutScreenTest : public testing::ScreenTest {
  protected:
   AboutScreenTest() { app.screen = engine::Screen::About; }
-
-  testing::FrameBody body() {
-    return [this](platform::Context& ctx) { engine::update(app, ctx); };
-  }
-  std::vector<platform::Command> frame() { return gui.frame(body()); }
-  std::vector<platform::Command> click(const std::string& label) {
-    return testing::click_widget(gui, label, body());
-  }
 
   ImGuiWindow* scroll_area() const {
     for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
@@ -37,9 +27,6 @@ class AboutScreenTest : public ::testing::Test {
     }
     return nullptr;
   }
-
-  testing::GuiHarness gui;
-  engine::App app;
 };
 
 TEST_F(AboutScreenTest, TheConsentBoxStartsTickedAndEachClickTogglesIt) {

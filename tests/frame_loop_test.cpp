@@ -1,29 +1,25 @@
+#include "frames/frame_loop.hpp"
+
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
 
 #include "engine/app.hpp"
-#include "engine/frame_loop.hpp"
 #include "engine/assets.hpp"
 #include "engine/game_start.hpp"
 #include "platform/audio_output.hpp"
 #include "platform/mixer.hpp"
+#include "screens/update_notice.hpp"
 #include "support/gui_harness.hpp"
 
-namespace quorvane::engine {
+namespace quorvane::frames {
 namespace {
 
+using namespace engine;
 using platform::Command;
-
-template <typename T>
-std::vector<T> commands_of(const std::vector<Command>& commands) {
-  std::vector<T> out;
-  for (const Command& c : commands) {
-    if (const T* t = std::get_if<T>(&c)) out.push_back(*t);
-  }
-  return out;
-}
+using screens::kUpdateNoticeId;
+using testing::commands_of;
 
 class FrameLoopTest : public ::testing::Test {
  protected:
@@ -33,7 +29,7 @@ class FrameLoopTest : public ::testing::Test {
   std::vector<Command> frame() {
     return gui.frame([this](platform::Context& ctx) {
       update(app, ctx);
-      notice_open = ImGui::IsPopupOpen(UPDATE_NOTICE_ID);
+      notice_open = ImGui::IsPopupOpen(kUpdateNoticeId);
     });
   }
   void start(bool train) {
@@ -86,7 +82,8 @@ TEST_F(FrameLoopTest, CentresTheWindowOnceWhenTheMonitorIsKnown) {
   EXPECT_FALSE(app.window_centred);
   gui.set_monitor(platform::Vec2{1920.0f, 1080.0f});
   gui.ctx.input.outer_rect = platform::Rect{0.0f, 0.0f, 1000.0f, 900.0f};
-  EXPECT_EQ(commands_of<platform::MoveWindow>(frame()), (std::vector<platform::MoveWindow>{{{460.0f, 90.0f}}}));
+  EXPECT_EQ(commands_of<platform::MoveWindow>(frame()),
+            (std::vector<platform::MoveWindow>{{{460.0f, 90.0f}}}));
   EXPECT_TRUE(app.window_centred);
   EXPECT_TRUE(commands_of<platform::MoveWindow>(frame()).empty());
 }
@@ -95,7 +92,8 @@ TEST_F(FrameLoopTest, AGameFrameHidesTheCursorAndAsksForTheNextFrameIn4ms) {
   start(false);
   EXPECT_EQ(app.screen, Screen::Playing);
   const std::vector<Command> commands = frame();
-  EXPECT_EQ(commands_of<platform::SetCursorVisible>(commands), (std::vector<platform::SetCursorVisible>{{false}}));
+  EXPECT_EQ(commands_of<platform::SetCursorVisible>(commands),
+            (std::vector<platform::SetCursorVisible>{{false}}));
   EXPECT_EQ(commands_of<platform::RepaintAfter>(commands), (std::vector<platform::RepaintAfter>{{0.004}}));
   ASSERT_TRUE(app.playing->stereogram_texture.has_value());
 }
@@ -104,15 +102,16 @@ TEST_F(FrameLoopTest, EscapeWithOtherKeysOnlyEndsTheGame) {
   start(false);
   frame();
   const bool sound_before = app.settings.sound_on;
-  for (platform::Key key : {platform::Key::Escape, platform::Key::Space, platform::Key::M, platform::Key::Enter,
-                            platform::Key::ArrowLeft}) {
+  for (platform::Key key : {platform::Key::Escape, platform::Key::Space, platform::Key::M,
+                            platform::Key::Enter, platform::Key::ArrowLeft}) {
     gui.press_key(key);
   }
   const std::vector<Command> commands = frame();
   EXPECT_EQ(app.screen, Screen::Menu);
   EXPECT_FALSE(app.playing.has_value());
   EXPECT_EQ(app.settings.sound_on, sound_before);
-  EXPECT_EQ(commands, (std::vector<Command>{platform::SetFullscreen{false}, platform::SetCursorVisible{true}}));
+  EXPECT_EQ(commands,
+            (std::vector<Command>{platform::SetFullscreen{false}, platform::SetCursorVisible{true}}));
   EXPECT_EQ(gui.textures.live_count(), 0u);  // the stereogram texture went with the game
 }
 
@@ -129,7 +128,7 @@ TEST_F(FrameLoopTest, TheNoticeShowsInTheFrameThatLeavesTheGame) {
   gui.set_display_size(1000.0f, 860.0f);
   frame();
   EXPECT_TRUE(notice_open);
-  const ImGuiWindow* notice = ImGui::FindWindowByName(UPDATE_NOTICE_ID);
+  const ImGuiWindow* notice = ImGui::FindWindowByName(kUpdateNoticeId);
   ASSERT_NE(notice, nullptr);
   EXPECT_FALSE(notice->Hidden);
   EXPECT_TRUE(testing::centred_within(testing::rect_of(*notice), gui.ctx.input.content_rect));
@@ -164,7 +163,8 @@ TEST_F(FrameLoopTest, WithoutATrophyImageNoTrophyTextureIsEverMade) {
 // A ball about to hit the left edge, in a game whose output is a mixer without a device.
 TEST_F(FrameLoopTest, BallSoundsStartOnlyWhileSoundIsOn) {
   const Asset assets[] = {Asset::WallBounce, Asset::PaddleHit, Asset::Miss, Asset::LevelUp};
-  for (std::size_t i = 0; i < kSoundKindCount; ++i) app.sound_bank.sounds[i] = decode_sound(asset_bytes(assets[i]));
+  for (std::size_t i = 0; i < kSoundKindCount; ++i)
+    app.sound_bank.sounds[i] = decode_sound(asset_bytes(assets[i]));
   for (bool sound_on : {false, true}) {
     app.sound_bank.output = std::make_unique<platform::AudioOutput>();
     app.sound_bank.output->mixer = std::make_shared<platform::Mixer>(2, 48000);
@@ -187,7 +187,8 @@ TEST(ExtentTest, ContentUnderOnePointGivesOne) {
   EXPECT_EQ(extent_to_pixels(-5.0f), 1u);
   EXPECT_EQ(extent_to_pixels(std::numeric_limits<float>::quiet_NaN()), 1u);
   EXPECT_EQ(extent_to_pixels(1919.9f), 1919u);
-  EXPECT_EQ(extent_to_pixels(std::numeric_limits<float>::infinity()), std::numeric_limits<std::uint64_t>::max());
+  EXPECT_EQ(extent_to_pixels(std::numeric_limits<float>::infinity()),
+            std::numeric_limits<std::uint64_t>::max());
 }
 
 TEST(FrameLoopDeathTest, PlayingWithoutAGameStops) {
@@ -202,4 +203,4 @@ TEST(FrameLoopDeathTest, PlayingWithoutAGameStops) {
 }
 
 }  // namespace
-}  // namespace quorvane::engine
+}  // namespace quorvane::frames

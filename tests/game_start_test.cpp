@@ -1,15 +1,15 @@
+#include "engine/game_start.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <thread>
 
 #include "engine/app.hpp"
-#include "engine/game_start.hpp"
 #include "engine/random.hpp"
 #include "engine/settings.hpp"
 #include "support/fake_texture_store.hpp"
@@ -19,11 +19,13 @@ namespace {
 
 TEST(SettingsTest, DefaultsAreTheCompiledInValues) {
   const Settings s;
-  const float floats[] = {s.horizontal_min, s.horizontal_max, s.horizontal_speed, s.vertical_min, s.vertical_max,
-                          s.vertical_speed, s.rotation_min,   s.rotation_max,     s.rotation_speed, s.screen_ppi,
-                          s.square_size,    s.dot_density,    s.ball_dot_density, s.ball_relief,  s.ball_size,
-                          s.ball_speed,     s.paddle_width,   s.paddle_speed,     s.paddle_relief};
-  const float expected[] = {-10, 20, 2, -1, 1, 0.5f, -0.5f, 0.5f, 0.5f, 96, 400, 4, 4, 1, 1, 0.5f, 1, 0.42f, 1};
+  const float floats[] = {s.horizontal_min,   s.horizontal_max, s.horizontal_speed, s.vertical_min,
+                          s.vertical_max,     s.vertical_speed, s.rotation_min,     s.rotation_max,
+                          s.rotation_speed,   s.screen_ppi,     s.square_size,      s.dot_density,
+                          s.ball_dot_density, s.ball_relief,    s.ball_size,        s.ball_speed,
+                          s.paddle_width,     s.paddle_speed,   s.paddle_relief};
+  const float expected[] = {-10, 20, 2, -1, 1, 0.5f, -0.5f, 0.5f,  0.5f, 96,
+                            400, 4,  4, 1,  1, 0.5f, 1,     0.42f, 1};
   for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(floats[i], expected[i]) << "field " << i;
   EXPECT_EQ(std::bit_cast<std::uint32_t>(s.paddle_speed), 0x3ed70a3du);
   EXPECT_FALSE(s.opposite_rotation);
@@ -34,21 +36,6 @@ TEST(SettingsTest, DefaultsAreTheCompiledInValues) {
   EXPECT_EQ(app.screen, Screen::Menu);
   EXPECT_TRUE(app.usage_stats_consent);
   EXPECT_FALSE(app.usage_stats_sent || app.window_centred || app.square_size_initialised);
-}
-
-TEST(SaturatingCountTest, TruncatesAndSaturates) {
-  struct Case {
-    float value;
-    std::uint64_t count;
-  };
-  const Case cases[] = {{0.0f, 0},
-                        {-3.5f, 0},
-                        {std::numeric_limits<float>::quiet_NaN(), 0},
-                        {52.5f, 52},
-                        {2551.5f, 2551},
-                        {std::numeric_limits<float>::infinity(), std::numeric_limits<std::uint64_t>::max()},
-                        {1e30f, std::numeric_limits<std::uint64_t>::max()}};
-  for (const Case& c : cases) EXPECT_EQ(saturating_count(c.value), c.count) << c.value;
 }
 
 struct GameCase {
@@ -95,12 +82,12 @@ TEST_P(PlayingStateTest, DotCountsSizesAndBounds) {
   EXPECT_NE(state.paddle_dots.front().x, state.obstacle_dots.front().x);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WorkedSettings, PlayingStateTest,
-    ::testing::Values(GameCase{"defaults", 400, 4, 1, 1, 10000, 201, 140, 32, 56, 10},
-                      GameCase{"smallest", 400, 3, 0.5f, 0.5f, 7500, 37, 52, 16, 28, 10},
-                      GameCase{"largest", 1080, 5, 2, 2, 91125, 7328, 2551, 0.16f * 1080, 0.28f * 1080, 27}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WorkedSettings, PlayingStateTest,
+                         ::testing::Values(GameCase{"defaults", 400, 4, 1, 1, 10000, 201, 140, 32, 56, 10},
+                                           GameCase{"smallest", 400, 3, 0.5f, 0.5f, 7500, 37, 52, 16, 28, 10},
+                                           GameCase{"largest", 1080, 5, 2, 2, 91125, 7328, 2551, 0.16f * 1080,
+                                                    0.28f * 1080, 27}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlayingStateTest, DefaultPositionsAndSpeeds) {
   const PlayingState state = make_playing_state(Settings{}, true);

@@ -203,7 +203,7 @@ TEST_F(HttpsClientTest, SilentServerEndsAtTheTimeOut) {
   testing::SilentListener silent;
   HttpsRequest request = request_to("https://127.0.0.1:" + std::to_string(silent.port()) + "/");
   request.timeout = std::chrono::milliseconds(300);
-  EXPECT_THAT(failure_of(https_request(request)), ContainsRegex(testing::TIME_OUT));
+  EXPECT_THAT(failure_of(https_request(request)), ContainsRegex(testing::kTimeOut));
 }
 
 TEST_F(HttpsClientTest, RefusedConnectionIsAFailure) {
@@ -359,8 +359,8 @@ std::vector<MisbehavingPeerParam> in_both_modes(const std::vector<MisbehavingPee
   return params;
 }
 
-const std::string OK_HEAD = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nmerci";
-const char* const CUT_HEAD = "réponse interrompue avant la fin de son en-tête";
+using testing::kCutHead;
+using testing::kOkHead;
 
 class MisbehavingPeer : public testing::TlsSuite<::testing::TestWithParam<MisbehavingPeerParam>> {};
 
@@ -375,7 +375,7 @@ TEST_P(MisbehavingPeer, RequestEndsAsItShould) {
   request.ca_file = pki_->ca_file;
   request.status_only = GetParam().status_only;
   // Long enough that only a head that never comes, or a body that never ends, runs into it.
-  const bool waits_for_ever = std::string_view(expected.failure_names) == testing::TIME_OUT;
+  const bool waits_for_ever = std::string_view(expected.failure_names) == testing::kTimeOut;
   request.timeout = waits_for_ever ? std::chrono::milliseconds(300) : std::chrono::seconds(10);
   const HttpsResult got = https_request(request);
   if (expected.status != 0) {
@@ -390,17 +390,17 @@ TEST_P(MisbehavingPeer, RequestEndsAsItShould) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, MisbehavingPeer,
     ::testing::ValuesIn(in_both_modes({
-        {"OkWithADrippingBody", OK_HEAD, testing::AfterHead::Drip, reply(200), failure(testing::TIME_OUT)},
-        {"OkThenAReset", OK_HEAD, testing::AfterHead::Reset, reply(200), failure("reset")},
-        {"OkAfterAnInformationalHead", "HTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n" + OK_HEAD,
-         testing::AfterHead::Drip, reply(200), failure(testing::TIME_OUT)},
+        {"OkWithADrippingBody", kOkHead, testing::AfterHead::Drip, reply(200), failure(testing::kTimeOut)},
+        {"OkThenAReset", kOkHead, testing::AfterHead::Reset, reply(200), failure("reset")},
+        {"OkAfterAnInformationalHead", "HTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n" + kOkHead,
+         testing::AfterHead::Drip, reply(200), failure(testing::kTimeOut)},
         {"WholeOkThenClosed", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nmerci", testing::AfterHead::Close,
          reply(200), reply(200, "merci")},
         {"RedirectWithoutAddress", "HTTP/1.1 302 Found\r\nContent-Length: 100000\r\n\r\n",
-         testing::AfterHead::Drip, reply(302), failure(testing::TIME_OUT)},
+         testing::AfterHead::Drip, reply(302), failure(testing::kTimeOut)},
         // curl follows no redirect whose address is empty or blank: that head is the final one.
         {"RedirectWithAnEmptyAddress", "HTTP/1.1 302 Found\r\nLocation:\r\nContent-Length: 5000\r\n\r\n",
-         testing::AfterHead::Drip, reply(302), failure(testing::TIME_OUT)},
+         testing::AfterHead::Drip, reply(302), failure(testing::kTimeOut)},
         {"RedirectWithABlankAddressThenAReset",
          "HTTP/1.1 302 Found\r\nlocation: \t  \r\nContent-Length: 5000\r\n\r\n", testing::AfterHead::Reset,
          reply(302), failure("reset")},
@@ -410,19 +410,19 @@ INSTANTIATE_TEST_SUITE_P(
          reply(304), reply(304)},
         // Asked for or not, a 101 ends the heads: all that follows is the body.
         {"UnsolicitedSwitchingProtocols", "HTTP/1.1 101 Switching Protocols\r\n\r\n",
-         testing::AfterHead::Drip, reply(101), failure(testing::TIME_OUT)},
+         testing::AfterHead::Drip, reply(101), failure(testing::kTimeOut)},
         {"ServerErrorWithADrippingBody",
          "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 100000\r\n\r\nerreu",
          testing::AfterHead::Drip, failure("statut HTTP 500"), failure("statut HTTP 500")},
-        {"HeadNeverComes", "", testing::AfterHead::Stall, failure(testing::TIME_OUT),
-         failure(testing::TIME_OUT)},
+        {"HeadNeverComes", "", testing::AfterHead::Stall, failure(testing::kTimeOut),
+         failure(testing::kTimeOut)},
         {"OkCutMidLineThenClosed", "HTTP/1.1 200 OK\r\nContent-Ty", testing::AfterHead::Close,
-         failure(CUT_HEAD), failure(CUT_HEAD)},
+         failure(kCutHead), failure(kCutHead)},
         {"OkWithoutItsEmptyLineThenClosed", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n",
-         testing::AfterHead::Close, failure(CUT_HEAD), failure(CUT_HEAD)},
+         testing::AfterHead::Close, failure(kCutHead), failure(kCutHead)},
         {"OkWithoutItsEmptyLineAfterAnInformationalHeadThenClosed",
-         "HTTP/1.1 103 Early Hints\r\n\r\nHTTP/1.1 200 OK\r\n", testing::AfterHead::Close, failure(CUT_HEAD),
-         failure(CUT_HEAD)},
+         "HTTP/1.1 103 Early Hints\r\n\r\nHTTP/1.1 200 OK\r\n", testing::AfterHead::Close, failure(kCutHead),
+         failure(kCutHead)},
     })),
     [](const ::testing::TestParamInfo<MisbehavingPeerParam>& info) {
       return ::testing::PrintToString(info.param);

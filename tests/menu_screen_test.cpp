@@ -8,10 +8,9 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/frame_loop.hpp"
 #include "screens/range_editors.hpp"
 #include "support/gui_harness.hpp"
+#include "support/screen_fixture.hpp"
 
 namespace quorvane::screens {
 namespace {
@@ -27,21 +26,9 @@ auto all_fields(const Settings& s) {
                   s.sound_on);
 }
 
-// The menu as the window shows it: through the frame loop, inside its panel.
-class MenuScreenTest : public ::testing::Test {
+class MenuScreenTest : public testing::ScreenTest {
  protected:
   MenuScreenTest() { app.usage_stats_sent = true; }  // no statistics thread from these games
-
-  testing::FrameBody body() {
-    return [this](platform::Context& ctx) { engine::update(app, ctx); };
-  }
-  std::vector<platform::Command> frame() { return gui.frame(body()); }
-  std::vector<platform::Command> click(const std::string& label) {
-    return testing::click_widget(gui, label, body());
-  }
-
-  testing::GuiHarness gui;
-  engine::App app;
 };
 
 TEST_F(MenuScreenTest, PlayAndTrainStartTheirGameInTheFrameOfTheClick) {
@@ -127,8 +114,8 @@ struct PresetCase {
 
 TEST_F(MenuScreenTest, PresetsWriteTheirAbsoluteValuesAndNothingElse) {
   const PresetCase cases[] = {
-      {DIVERGENCE_PRESET, &Settings::horizontal_min, -8.0f, &Settings::horizontal_max, 8.0f},
-      {CONVERGENCE_PRESET, &Settings::horizontal_min, -6.0f, &Settings::horizontal_max, 18.0f},
+      {kDivergencePreset, &Settings::horizontal_min, -8.0f, &Settings::horizontal_max, 8.0f},
+      {kConvergencePreset, &Settings::horizontal_min, -6.0f, &Settings::horizontal_max, 18.0f},
       {"+25%", &Settings::paddle_width, 1.25f, &Settings::paddle_width, 1.25f},
       {"+50%", &Settings::paddle_width, 1.5f, &Settings::paddle_width, 1.5f},
   };
@@ -151,7 +138,7 @@ TEST_F(MenuScreenTest, PresetsWriteTheirAbsoluteValuesAndNothingElse) {
 
 TEST_F(MenuScreenTest, CheckboxesToggleTheirSwitch) {
   const std::pair<const char*, bool Settings::*> cases[] = {
-      {OPPOSITE_ROTATION_LABEL, &Settings::opposite_rotation},
+      {kOppositeRotationLabel, &Settings::opposite_rotation},
       {"Filtre cyan sur l'œil droit", &Settings::cyan_on_right_eye},
       {"Son activé", &Settings::sound_on},
   };
@@ -237,7 +224,7 @@ TEST_F(MenuScreenTest, RangeRowsShowSignedBoundsBesideTheirRails) {
   std::vector<std::string> labels;
   for (const LoggedWidget& w : gui.widgets()) {
     if (std::regex_match(w.label, std::regex(R"([+-][0-9]+\.[0-9])"))) {
-      EXPECT_EQ(w.rect.width(), engine::RANGE_LABEL_WIDTH) << w.label;
+      EXPECT_EQ(w.rect.width(), RANGE_LABEL_WIDTH) << w.label;
       labels.push_back(w.label);
     }
   }
@@ -246,10 +233,10 @@ TEST_F(MenuScreenTest, RangeRowsShowSignedBoundsBesideTheirRails) {
   const platform::Rect low = *gui.widget("-10.0");
   const platform::Rect high = *gui.widget("+20.0");
   const float gap = ImGui::GetStyle().ItemSpacing.x;
-  EXPECT_FLOAT_EQ(high.min_x - low.max_x, 2.0f * engine::RANGE_SLIDER_WIDTH + 3.0f * gap);
-  const platform::Rect divergence = *gui.widget(DIVERGENCE_PRESET);
+  EXPECT_FLOAT_EQ(high.min_x - low.max_x, 2.0f * RANGE_SLIDER_WIDTH + 3.0f * gap);
+  const platform::Rect divergence = *gui.widget(kDivergencePreset);
   EXPECT_FLOAT_EQ(divergence.min_x - high.max_x, gap + 20.0f);
-  EXPECT_FLOAT_EQ(gui.widget(CONVERGENCE_PRESET)->min_x - divergence.max_x, gap + 10.0f);
+  EXPECT_FLOAT_EQ(gui.widget(kConvergencePreset)->min_x - divergence.max_x, gap + 10.0f);
 }
 
 TEST_F(MenuScreenTest, OnlyTheOppositeRotationBoxHasAHoverText) {
@@ -262,7 +249,7 @@ TEST_F(MenuScreenTest, OnlyTheOppositeRotationBoxHasAHoverText) {
     frame();
     ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
     const bool shown = tooltip != nullptr && tooltip->Active;
-    EXPECT_EQ(shown, w.label == OPPOSITE_ROTATION_LABEL) << w.label;
+    EXPECT_EQ(shown, w.label == kOppositeRotationLabel) << w.label;
   }
 }
 

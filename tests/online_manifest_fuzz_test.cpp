@@ -27,11 +27,11 @@ const T& pick_from(Random& random, const T (&items)[N]) {
   return items[pick(random, N)];
 }
 
-const char* const WHITE_SPACE[] = {" ", "\t", "\n", "\r", "\u00a0", "\u2003", "\u3000", "\u2029", "\u0085"};
+const char* const kWhiteSpace[] = {" ", "\t", "\n", "\r", "\u00a0", "\u2003", "\u3000", "\u2029", "\u0085"};
 
 std::string some_white_space(Random& random) {
   std::string out;
-  for (std::size_t n = pick(random, 3); n > 0; --n) out += pick_from(random, WHITE_SPACE);
+  for (std::size_t n = pick(random, 3); n > 0; --n) out += pick_from(random, kWhiteSpace);
   return out;
 }
 
@@ -107,7 +107,7 @@ struct VersionSample {
   bool newer;
 };
 
-const VersionSample VERSIONS[] = {
+const VersionSample kVersions[] = {
     {"0.19.0", true},   {"0.18.1", true},  {"1", true},           {" 0.19.0 ", true}, {"4294967295", true},
     {"0.18", false},    {"0.18.0", false}, {"0.18.0.9", false},   {"0.17.99", false}, {"0.19.0-beta", false},
     {"V0.19.0", false}, {"", false},       {"4294967296", false}, {"1..0", false}};
@@ -117,7 +117,7 @@ std::string quoted(const std::string& text) {
 }
 
 MemberModel random_entry(Random& random) {
-  const VersionSample& version = pick_from(random, VERSIONS);
+  const VersionSample& version = pick_from(random, kVersions);
   const std::string url = pick(random, 2) ? "https://dl.test/" + std::to_string(pick(random, 100)) : "";
   switch (pick(random, 8)) {
     case 0:

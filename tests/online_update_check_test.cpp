@@ -170,15 +170,15 @@ std::string deep(int arrays) {
          std::string(arrays, ']') + "}";
 }
 
-const std::string NEWER_LINE = "mise à jour disponible : 0.19.0 (https://dl.test/q)\n";
-const UpdateInfo NEWER{"0.19.0", "https://dl.test/q"};
-const std::string UNREADABLE = "manifeste de versions illisible : ";
+const std::string kNewerLine = "mise à jour disponible : 0.19.0 (https://dl.test/q)\n";
+const UpdateInfo kNewer{"0.19.0", "https://dl.test/q"};
+const std::string kUnreadable = "manifeste de versions illisible : ";
 
 class UpdateCheckTest : public testing::TlsSuite<> {
  protected:
   void SetUp() override {
     server_ = std::make_unique<testing::TlsTestServer>(pki_->server, [this](httplib::SSLServer& s) {
-      s.Get(std::string(MANIFEST_PATH), [this](const httplib::Request&, httplib::Response& res) {
+      s.Get(std::string(kManifestPath), [this](const httplib::Request&, httplib::Response& res) {
         std::lock_guard lock(mutex_);
         res.status = status_;
         res.set_content(body_, "application/json");
@@ -193,7 +193,7 @@ class UpdateCheckTest : public testing::TlsSuite<> {
   }
 
   WebEndpoint endpoint() const {
-    return {server_->url(std::string(MANIFEST_PATH)), pki_->ca_file, HTTP_TIMEOUT};
+    return {server_->url(std::string(kManifestPath)), pki_->ca_file, HTTP_TIMEOUT};
   }
 
   CheckOutcome check() { return run_update_check(endpoint()); }
@@ -219,7 +219,7 @@ void expect_outcome(const CheckOutcome& got, const std::string& standard_error,
 TEST_F(UpdateCheckTest, ManifestBodies) {
   const std::string bom = "\xEF\xBB\xBF";
   const ManifestCase cases[] = {
-      {"newer", entry("\"0.19.0\""), NEWER_LINE, NEWER},
+      {"newer", entry("\"0.19.0\""), kNewerLine, kNewer},
       {"newer patch", entry("\"0.18.1\""), "mise à jour disponible : 0.18.1 (https://dl.test/q)\n",
        UpdateInfo{"0.18.1", "https://dl.test/q"}},
       {"newer major alone", entry("\"1\""), "mise à jour disponible : 1 (https://dl.test/q)\n",
@@ -242,14 +242,14 @@ TEST_F(UpdateCheckTest, ManifestBodies) {
       {"url missing", R"({"quorvane":{"version":"0.19.0"}})", "", std::nullopt},
       {"member names are exact", R"({"quorvane":{"Version":"0.19.0","url":"u"}})", "", std::nullopt},
       {"other members ignored",
-       R"({"quorvane":{"notes":[1,{}],"version":"0.19.0","url":"https://dl.test/q"},"x":0})", NEWER_LINE,
-       NEWER},
+       R"({"quorvane":{"notes":[1,{}],"version":"0.19.0","url":"https://dl.test/q"},"x":0})", kNewerLine,
+       kNewer},
       {"entry not an object", R"({"quorvane":"0.19.0"})", "", std::nullopt},
       {"entry is an array", R"({"quorvane":["0.19.0","u"]})", "", std::nullopt},
-      {"key in capitals", R"({"QUORVANE":{"version":"0.19.0","url":"https://dl.test/q"}})", NEWER_LINE,
-       NEWER},
-      {"key with first capital", R"({"Quorvane":{"version":"0.19.0","url":"https://dl.test/q"}})", NEWER_LINE,
-       NEWER},
+      {"key in capitals", R"({"QUORVANE":{"version":"0.19.0","url":"https://dl.test/q"}})", kNewerLine,
+       kNewer},
+      {"key with first capital", R"({"Quorvane":{"version":"0.19.0","url":"https://dl.test/q"}})", kNewerLine,
+       kNewer},
       {"key with trailing space", R"({"quorvane ":{"version":"0.19.0","url":"https://dl.test/q"}})", "",
        std::nullopt},
       {"first match unusable", R"({"quorvane":{"version":"0.19.0","url":"u"},"Quorvane":{"version":19}})", "",
@@ -259,40 +259,40 @@ TEST_F(UpdateCheckTest, ManifestBodies) {
       {"array", "[{\"quorvane\":{\"version\":\"0.19.0\",\"url\":\"u\"}}]", "", std::nullopt},
       {"string", "\"quorvane\"", "", std::nullopt},
       {"null", "null", "", std::nullopt},
-      {"white space around", " \t\r\n" + entry("\"0.19.0\"") + "\n\r", NEWER_LINE, NEWER},
+      {"white space around", " \t\r\n" + entry("\"0.19.0\"") + "\n\r", kNewerLine, kNewer},
       {"depth 127", deep(126), "mise à jour disponible : 0.19.0 (u)\n", UpdateInfo{"0.19.0", "u"}},
       {"depth 128", deep(127),
-       UNREADABLE + "parse error at line 1, column " + std::to_string(deep(0).size() - 1 + 127) +
+       kUnreadable + "parse error at line 1, column " + std::to_string(deep(0).size() - 1 + 127) +
            ": syntax error while parsing value - nesting 128 levels deep or more\n",
        std::nullopt},
       {"byte-order mark", bom + entry("\"0.19.0\""),
-       UNREADABLE +
+       kUnreadable +
            "parse error at line 1, column 1: syntax error while parsing value - byte-order mark before the "
            "value\n",
        std::nullopt},
       {"empty body", "",
-       UNREADABLE +
+       kUnreadable +
            "[json.exception.parse_error.101] parse error at line 1, column 1: syntax error while parsing "
            "value - unexpected end of input; expected '[', '{', or a literal\n",
        std::nullopt},
       {"followed by a letter", entry("\"0.19.0\"") + "x",
-       UNREADABLE + "[json.exception.parse_error.101] parse error at line 1, column " +
+       kUnreadable + "[json.exception.parse_error.101] parse error at line 1, column " +
            std::to_string(entry("\"0.19.0\"").size() + 1) +
            ": syntax error while parsing value - invalid literal; last read: '\"https://dl.test/q\"}}x'; "
            "expected end "
            "of input\n",
        std::nullopt},
       {"two values", "{}\n{}",
-       UNREADABLE +
+       kUnreadable +
            "[json.exception.parse_error.101] parse error at line 2, column 1: syntax error while parsing "
            "value - unexpected '{'; expected end of input\n",
        std::nullopt},
       {"NUL byte and more after the value", entry("\"0.19.0\"") + std::string("\0{}", 3),
-       UNREADABLE + "parse error at line 1, column " + std::to_string(entry("\"0.19.0\"").size() + 1) +
+       kUnreadable + "parse error at line 1, column " + std::to_string(entry("\"0.19.0\"").size() + 1) +
            ": syntax error while parsing value - unexpected NUL byte; expected end of input\n",
        std::nullopt},
       {"number out of range", "{\"quorvane\":1e400}",
-       UNREADABLE +
+       kUnreadable +
            "[json.exception.out_of_range.406] number overflow parsing '1e400' at line 1, column 17\n",
        std::nullopt},
   };
@@ -310,7 +310,7 @@ TEST_F(UpdateCheckTest, OnlyJsonWhiteSpaceMayFollowTheValue) {
     SCOPED_TRACE(::testing::PrintToString(tail));
     serve(entry("\"0.19.0\"") + tail);
     const CheckOutcome got = check();
-    EXPECT_THAT(got.standard_error, StartsWith(UNREADABLE));
+    EXPECT_THAT(got.standard_error, StartsWith(kUnreadable));
     EXPECT_THAT(got.standard_error,
                 HasSubstr("line 1, column " + std::to_string(entry("\"0.19.0\"").size() + 1)));
     EXPECT_TRUE(got.messages.empty());
@@ -340,7 +340,7 @@ TEST_F(UpdateCheckTest, ErrorStatusesAreNamedInTheLine) {
 TEST_F(UpdateCheckTest, BodyLimitIsTenMebibytes) {
   const std::string manifest = entry("\"0.19.0\"");
   serve(manifest + std::string(MANIFEST_BODY_LIMIT - manifest.size(), ' '));
-  expect_outcome(check(), NEWER_LINE, NEWER);
+  expect_outcome(check(), kNewerLine, kNewer);
   serve(manifest + std::string(MANIFEST_BODY_LIMIT - manifest.size() + 1, ' '));
   expect_outcome(check(),
                  "vérification de mise à jour ignorée : réponse trop longue (plus de 10485760 octets)\n",
@@ -360,7 +360,7 @@ TEST_F(UpdateCheckTest, ConnectionFailuresPrintTheFirstLine) {
       {"never answers",
        {"https://127.0.0.1:" + std::to_string(silent.port()) + "/", pki_->ca_file,
         std::chrono::milliseconds(300)},
-       testing::TIME_OUT},
+       testing::kTimeOut},
       {"refused",
        {"https://127.0.0.1:" + std::to_string(closed.port()) + "/", pki_->ca_file, HTTP_TIMEOUT},
        "127.0.0.1"},
@@ -394,7 +394,7 @@ TEST_F(UpdateCheckTest, AWindowClosedBeforeTheSendStillGetsTheLine) {
   { UpdateReceiver gone = std::move(receiver); }
   ::testing::internal::CaptureStderr();
   check_for_update(std::move(sender), endpoint());
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), NEWER_LINE);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), kNewerLine);
 }
 
 // A reply whose head is not a plain 200, or that ends badly, and what the check then prints.
@@ -417,7 +417,7 @@ TEST_P(ManifestReply, TheFinalHeadDecidesAndACutHeadIsAFailure) {
   testing::ScriptedTlsPeer peer(pki_->server, c.reply, c.after);
   // A dripping body never ends, so that wait may be short.
   const auto timeout = c.after == testing::AfterHead::Drip ? std::chrono::milliseconds(300) : HTTP_TIMEOUT;
-  const CheckOutcome got = run_update_check({peer.url(std::string(MANIFEST_PATH)), pki_->ca_file, timeout});
+  const CheckOutcome got = run_update_check({peer.url(std::string(kManifestPath)), pki_->ca_file, timeout});
   EXPECT_THAT(got.standard_error, c.standard_error);
   EXPECT_EQ(got.messages.size(), c.announced ? 1u : 0u);
   EXPECT_TRUE(got.closed);
@@ -429,23 +429,23 @@ std::string with_manifest(const std::string& head) {
   return head + "\r\nContent-Length: " + std::to_string(manifest.size()) + "\r\n\r\n" + manifest;
 }
 
-const auto IGNORED_FOR_TIME = ::testing::MatchesRegex(
-    std::string("vérification de mise à jour ignorée : [^\n]*") + testing::TIME_OUT + "[^\n]*\n");
-const std::string CUT_HEAD_LINE =
-    "vérification de mise à jour ignorée : réponse interrompue avant la fin de son en-tête\n";
+const auto kIgnoredForTime = ::testing::MatchesRegex(
+    std::string("vérification de mise à jour ignorée : [^\n]*") + testing::kTimeOut + "[^\n]*\n");
+const std::string kCutHeadLine =
+    std::string("vérification de mise à jour ignorée : ") + testing::kCutHead + "\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, ManifestReply,
     ::testing::Values(
         ManifestReplyCase{"WholeManifestThenClosed", with_manifest("HTTP/1.1 200 OK"),
-                          testing::AfterHead::Close, ::testing::Eq(NEWER_LINE), true},
+                          testing::AfterHead::Close, ::testing::Eq(kNewerLine), true},
         // curl follows no redirect whose address is empty or blank: its body is the reply's.
         ManifestReplyCase{"RedirectWithAnEmptyAddressHoldingTheManifest",
                           with_manifest("HTTP/1.1 302 Found\r\nLocation:"), testing::AfterHead::Stall,
-                          ::testing::Eq(NEWER_LINE), true},
+                          ::testing::Eq(kNewerLine), true},
         ManifestReplyCase{"RedirectWithAnEmptyAddressAndADrippingBody",
                           "HTTP/1.1 302 Found\r\nLocation:\r\nContent-Length: 5000\r\n\r\n",
-                          testing::AfterHead::Drip, IGNORED_FOR_TIME, false},
+                          testing::AfterHead::Drip, kIgnoredForTime, false},
         ManifestReplyCase{
             "RedirectWithABlankAddressThenAReset",
             "HTTP/1.1 302 Found\r\nLocation:    \r\nContent-Length: 5000\r\n\r\n", testing::AfterHead::Reset,
@@ -455,17 +455,17 @@ INSTANTIATE_TEST_SUITE_P(
             "NotModifiedWithAnEmptyAddress",
             "HTTP/1.1 304 Not Modified\r\nLocation:\r\nContent-Length: 5000\r\n\r\n",
             testing::AfterHead::Drip,
-            ::testing::Eq(UNREADABLE + "[json.exception.parse_error.101] parse error at line 1, column 1: "
-                                       "syntax error while parsing value - unexpected end of input; "
-                                       "expected '[', '{', or a literal\n"),
+            ::testing::Eq(kUnreadable + "[json.exception.parse_error.101] parse error at line 1, column 1: "
+                                        "syntax error while parsing value - unexpected end of input; "
+                                        "expected '[', '{', or a literal\n"),
             false},
         ManifestReplyCase{"UnsolicitedSwitchingProtocols", "HTTP/1.1 101 Switching Protocols\r\n\r\n",
-                          testing::AfterHead::Drip, IGNORED_FOR_TIME, false},
+                          testing::AfterHead::Drip, kIgnoredForTime, false},
         ManifestReplyCase{"OkCutMidLineThenClosed", "HTTP/1.1 200 OK\r\nContent-Ty",
-                          testing::AfterHead::Close, ::testing::Eq(CUT_HEAD_LINE), false},
+                          testing::AfterHead::Close, ::testing::Eq(kCutHeadLine), false},
         ManifestReplyCase{"OkWithoutItsEmptyLineThenClosed",
                           "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n", testing::AfterHead::Close,
-                          ::testing::Eq(CUT_HEAD_LINE), false}),
+                          ::testing::Eq(kCutHeadLine), false}),
     [](const ::testing::TestParamInfo<ManifestReplyCase>& info) { return std::string(info.param.name); });
 
 TEST(UpdateCheckDefaults, ManifestAddressIsOnTheBuildHost) {

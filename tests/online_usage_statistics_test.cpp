@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,9 +26,9 @@ const std::string GUID = "8f3e6a4c-1d2b-4c5e-9f70-112233445566";
 std::string hex(const platform::Sha256Digest& digest) {
   std::string out;
   for (std::uint8_t byte : digest) {
-    static constexpr char HEX[] = "0123456789abcdef";
-    out += HEX[byte >> 4];
-    out += HEX[byte & 15];
+    static constexpr char kHexDigits[] = "0123456789abcdef";
+    out += kHexDigits[byte >> 4];
+    out += kHexDigits[byte & 15];
   }
   return out;
 }
@@ -142,6 +145,15 @@ TEST_F(MachineIdTest, WithoutRegTheMachineIdFileStandsIn) {
   EXPECT_EQ(read_machine_id(folder_.write("machine-id", "abc\n")), GUID);
 }
 
+TEST_F(MachineIdTest, OnlyARegularFileStandsIn) {
+  // Nothing ever writes to the FIFO, so opening it to read would wait for good; /dev/zero never ends.
+  const std::string fifo = folder_.file("machine-id-fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  for (const std::string& path : {fifo, folder_.path().string(), std::string("/dev/zero")}) {
+    EXPECT_EQ(read_machine_id(path), std::nullopt) << path;
+  }
+}
+
 TEST(FallbackMachineId, ComputerNameSlashUserName) {
   struct Case {
     std::optional<std::string> computer;
@@ -173,7 +185,7 @@ class SendUsageStatisticsTest : public testing::TlsSuite<> {
  protected:
   void SetUp() override {
     server_ = std::make_unique<testing::TlsTestServer>(pki_->server, [this](httplib::SSLServer& s) {
-      s.Post(std::string(USAGE_PATH), [this](const httplib::Request& req, httplib::Response& res) {
+      s.Post(std::string(kUsagePath), [this](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(mutex_);
         received_.push_back({req.method, req.path, req.get_header_value("Content-Type"), req.body});
         res.status = status_;
@@ -183,7 +195,7 @@ class SendUsageStatisticsTest : public testing::TlsSuite<> {
   }
 
   UsageStatisticsSettings settings(const std::string& machine_id_file) const {
-    return {{server_->url(std::string(USAGE_PATH)), pki_->ca_file, HTTP_TIMEOUT}, machine_id_file};
+    return {{server_->url(std::string(kUsagePath)), pki_->ca_file, HTTP_TIMEOUT}, machine_id_file};
   }
 
   std::string send(const UsageStatisticsSettings& s) {
@@ -275,7 +287,7 @@ TEST_P(StatisticsReply, OnlyAnErrorStatusOrNoStatusGivesTheLine) {
   const StatisticsReplyCase& c = GetParam();
   testing::ScriptedTlsPeer peer(pki_->server, c.head, c.after);
   // Only a head that never comes waits for the time-out, so that one may be short.
-  const UsageStatisticsSettings settings{{peer.url(std::string(USAGE_PATH)), pki_->ca_file,
+  const UsageStatisticsSettings settings{{peer.url(std::string(kUsagePath)), pki_->ca_file,
                                           c.head.empty() ? std::chrono::milliseconds(300) : HTTP_TIMEOUT},
                                          folder_.write("machine-id", GUID)};
   ::testing::internal::CaptureStderr();
@@ -283,22 +295,21 @@ TEST_P(StatisticsReply, OnlyAnErrorStatusOrNoStatusGivesTheLine) {
   EXPECT_THAT(::testing::internal::GetCapturedStderr(), c.standard_error);
 }
 
-const std::string OK_HEAD = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nmerci";
-const std::string CUT_HEAD_LINE =
-    "statistique d'usage ignorée : réponse interrompue avant la fin de son en-tête\n";
+using testing::kOkHead;
+const std::string kCutHeadLine = std::string("statistique d'usage ignorée : ") + testing::kCutHead + "\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, StatisticsReply,
     ::testing::Values(
-        StatisticsReplyCase{"OkWithADrippingBody", OK_HEAD, testing::AfterHead::Drip, ::testing::IsEmpty()},
-        StatisticsReplyCase{"OkThenAReset", OK_HEAD, testing::AfterHead::Reset, ::testing::IsEmpty()},
+        StatisticsReplyCase{"OkWithADrippingBody", kOkHead, testing::AfterHead::Drip, ::testing::IsEmpty()},
+        StatisticsReplyCase{"OkThenAReset", kOkHead, testing::AfterHead::Reset, ::testing::IsEmpty()},
         StatisticsReplyCase{"ServerErrorWithADrippingBody",
                             "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 100000\r\n\r\nerreu",
                             testing::AfterHead::Drip,
                             ::testing::Eq("statistique d'usage ignorée : statut HTTP 500\n")},
         StatisticsReplyCase{"HeadNeverComes", "", testing::AfterHead::Stall,
                             ::testing::MatchesRegex(std::string("statistique d'usage ignorée : [^\n]*") +
-                                                    testing::TIME_OUT + "[^\n]*\n")},
+                                                    testing::kTimeOut + "[^\n]*\n")},
         // Redirects that curl does not follow: their head is the final one.
         StatisticsReplyCase{"RedirectWithAnEmptyAddress",
                             "HTTP/1.1 302 Found\r\nLocation:\r\nContent-Length: 5000\r\n\r\n",
@@ -313,10 +324,10 @@ INSTANTIATE_TEST_SUITE_P(
                             testing::AfterHead::Drip, ::testing::IsEmpty()},
         // A head that never reached its empty line is no reply.
         StatisticsReplyCase{"OkCutMidLineThenClosed", "HTTP/1.1 200 OK\r\nContent-Ty",
-                            testing::AfterHead::Close, ::testing::Eq(CUT_HEAD_LINE)},
+                            testing::AfterHead::Close, ::testing::Eq(kCutHeadLine)},
         StatisticsReplyCase{"OkWithoutItsEmptyLineThenClosed",
                             "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n", testing::AfterHead::Close,
-                            ::testing::Eq(CUT_HEAD_LINE)}),
+                            ::testing::Eq(kCutHeadLine)}),
     [](const ::testing::TestParamInfo<StatisticsReplyCase>& info) { return std::string(info.param.name); });
 
 TEST(UsageStatisticsDefaults, RecordGoesToTheBuildHost) {

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <optional>
 
+#include "engine/angles.hpp"
 #include "engine/game_start.hpp"
 #include "engine/levels.hpp"
 #include "engine/playing_state.hpp"
@@ -15,8 +16,6 @@
 
 namespace quorvane::engine {
 namespace {
-
-constexpr float kDegToRad = 0.017453292f;
 
 float speed_of(platform::Vec2 v) {
   return std::hypot(v.x, v.y);

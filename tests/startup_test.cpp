@@ -1,4 +1,4 @@
-#include "engine/startup.hpp"
+#include "frames/startup.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -29,8 +29,10 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-namespace quorvane::engine {
+namespace quorvane::frames {
 namespace {
+
+using namespace engine;
 
 // A start-up whose gamepad, trophy and font can each be broken, and whose update check is inert.
 class StartupTest : public ::testing::Test {
@@ -348,7 +350,7 @@ TEST_P(BoldFontStartupTest, StartsWithBoldTitlesOrPlainOnesAndItsLine) {
   if (app->bold_titles) {
     EXPECT_NE(c.outcome, Outcome::Plain);
     EXPECT_EQ(err, gamepad_line);
-    for (float size : {screens::DEFAULT_FONT_SIZE, screens::TITLE_FONT_SIZE}) {
+    for (float size : {screens::kDefaultFontSize, screens::kTitleFontSize}) {
       const ImFont* font = screens::find_font(screens::FontFamily::TitreGras, size);
       ASSERT_NE(font, nullptr) << size;
       // The family's first face is the file's.
@@ -386,7 +388,7 @@ TEST_P(BoldFontStartupTest, StartsWithBoldTitlesOrPlainOnesAndItsLine) {
     } else {
       EXPECT_EQ(err, line("police TrueType invalide"));
     }
-    EXPECT_EQ(screens::find_font(screens::FontFamily::TitreGras, screens::DEFAULT_FONT_SIZE), nullptr);
+    EXPECT_EQ(screens::find_font(screens::FontFamily::TitreGras, screens::kDefaultFontSize), nullptr);
     // Nothing of the file reached the atlas: every font in it is the embedded one.
     const std::span<const std::uint8_t> ui_font = asset_bytes(Asset::UiFont);
     for (const ImFontConfig& config : atlas.ConfigData) {
@@ -394,7 +396,7 @@ TEST_P(BoldFontStartupTest, StartsWithBoldTitlesOrPlainOnesAndItsLine) {
       EXPECT_EQ(std::memcmp(config.FontData, ui_font.data(), ui_font.size()), 0) << config.Name;
     }
   }
-  EXPECT_NE(screens::find_font(screens::FontFamily::Proportional, screens::DEFAULT_FONT_SIZE), nullptr);
+  EXPECT_NE(screens::find_font(screens::FontFamily::Proportional, screens::kDefaultFontSize), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BoldFontStartupTest, ::testing::ValuesIn(bold_font_cases()),
@@ -412,4 +414,4 @@ TEST(StartupAssetsTest, TheEmbeddedIconDecodesToItsWindowIconImage) {
 }
 
 }  // namespace
-}  // namespace quorvane::engine
+}  // namespace quorvane::frames

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/app.hpp"
-#include "engine/frame_loop.hpp"
 #include "platform/unicode_text.hpp"
+#include "screens/style.hpp"
 #include "support/gui_harness.hpp"
+#include "support/screen_fixture.hpp"
 
 namespace quorvane::screens {
 namespace {
@@ -19,20 +19,13 @@ namespace {
 using platform::Command;
 
 // The notice as the frame loop shows it, over the menu.
-class UpdateNoticeTest : public ::testing::Test {
+class UpdateNoticeTest : public testing::ScreenTest {
  protected:
   void announce(std::string version, std::string url) { app.update_info = online::UpdateInfo{version, url}; }
-  testing::FrameBody body() {
-    return [this](platform::Context& ctx) { engine::update(app, ctx); };
-  }
-  std::vector<Command> frame() { return gui.frame(body()); }
   ImGuiWindow* modal() const {
     ImGuiWindow* window = ImGui::GetTopMostPopupModal();
-    return window != nullptr && std::string(window->Name) == engine::UPDATE_NOTICE_ID ? window : nullptr;
+    return window != nullptr && std::string(window->Name) == kUpdateNoticeId ? window : nullptr;
   }
-
-  testing::GuiHarness gui;
-  engine::App app;
 };
 
 TEST_F(UpdateNoticeTest, TheButtonOpensAWebAddressThenClosesTheWindowInTheSameFrame) {

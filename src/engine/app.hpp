@@ -19,9 +19,6 @@ struct App {
   App() = default;
   App(const App&) = delete;
   App& operator=(const App&) = delete;
-  // Releases the owned fields in declared order (the game before the sound bank, the audio
-  // output before its sounds), which is not the order C++ would pick on its own.
-  ~App();
 
   std::optional<PlayingState> playing;
   SoundBank sound_bank;

@@ -1,18 +1,8 @@
 #include "engine/dots.hpp"
 
-#include <cmath>
-#include <limits>
-
 #include "engine/random.hpp"
 
 namespace quorvane::engine {
-
-std::uint64_t saturating_count(float value) {
-  if (!(value > 0.0f)) return 0;  // NaN, zero and negatives
-  // 2^64 as a float; anything at or above it saturates.
-  if (value >= 18446744073709551616.0f) return std::numeric_limits<std::uint64_t>::max();
-  return static_cast<std::uint64_t>(value);
-}
 
 DotList make_rect_dots(std::uint64_t count, float hx, float hy) {
   Rng& rng = thread_rng();

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/saturating.hpp"  // dot counts are saturating counts of float areas
+
 namespace quorvane::engine {
 
 struct Dot {
@@ -13,9 +15,6 @@ struct Dot {
 using DotList = std::vector<Dot>;
 
 inline constexpr float DOT_AREA_FACTOR = 0.015625f;  // dots per square point at density 1
-
-// f32 truncated toward zero to a count; NaN and negatives give 0, too large gives the maximum.
-std::uint64_t saturating_count(float value);
 
 // count dots, x uniform in [-hx, hx) then y uniform in [-hy, hy).
 DotList make_rect_dots(std::uint64_t count, float hx, float hy);

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/saturating.hpp"
 #include "online/usage_statistics.hpp"
 #include "platform/log.hpp"
 
@@ -19,8 +20,8 @@ PlayingState make_playing_state(const Settings& settings, bool train) {
   state.paddle_speed_px = settings.paddle_speed * s;
 
   // Draw order matters for reproducible games: square, ball, paddle, obstacle.
-  state.square_dots = make_rect_dots(saturating_count(((s * s) * DOT_AREA_FACTOR) * settings.dot_density), s / 2.0f,
-                                     s / 2.0f);
+  state.square_dots = make_rect_dots(saturating_count(((s * s) * DOT_AREA_FACTOR) * settings.dot_density),
+                                     s / 2.0f, s / 2.0f);
 
   const float r = (BALL_RADIUS_FRACTION * s) * settings.ball_size;
   state.ball_dots = make_disc_dots(r, settings.ball_dot_density);
@@ -29,7 +30,8 @@ PlayingState make_playing_state(const Settings& settings, bool train) {
 
   const float hw = ((PADDLE_WIDTH_FRACTION * s) * settings.paddle_width) * 0.5f;
   const float hh = s * PADDLE_HALF_HEIGHT_FRACTION;
-  const std::uint64_t paddle_count = saturating_count(settings.dot_density * (((2.0f * hh) * (2.0f * hw)) * DOT_AREA_FACTOR));
+  const std::uint64_t paddle_count =
+      saturating_count(settings.dot_density * (((2.0f * hh) * (2.0f * hw)) * DOT_AREA_FACTOR));
   state.paddle_dots = make_rect_dots(paddle_count, hw, hh);
   state.obstacle_dots = make_rect_dots(paddle_count, hw, hh);
   state.paddle_half_width = hw;
@@ -43,10 +45,11 @@ PlayingState make_playing_state(const Settings& settings, bool train) {
   return state;
 }
 
-StatisticsBody default_statistics_body() { return online::usage_statistics_thread_entry; }
+StatisticsBody default_statistics_body() {
+  return online::usage_statistics_thread_entry;
+}
 
 void start_game(App& app, platform::Context& ctx, bool train, const StatisticsBody& statistics_body) {
-  app.playing.reset();
   app.playing.emplace(make_playing_state(app.settings, train));
   app.screen = Screen::Playing;
   open_sound_output(app.sound_bank);

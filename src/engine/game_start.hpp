@@ -8,6 +8,9 @@
 
 namespace quorvane::engine {
 
+// The state of a fresh game for these settings (draws the four dot sets).
+PlayingState make_playing_state(const Settings& settings, bool train);
+
 // The body of the usage-statistics thread; tests hand in their own.
 using StatisticsBody = std::function<void()>;
 StatisticsBody default_statistics_body();

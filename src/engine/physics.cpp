@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/angles.hpp"
 #include "engine/cycles.hpp"
 #include "engine/levels.hpp"
 #include "engine/playing_state.hpp"
@@ -11,8 +12,6 @@
 namespace quorvane::engine {
 
 namespace {
-
-constexpr float kDegToRad = 0.017453292f;
 
 struct Velocity {
   float x;

@@ -75,8 +75,4 @@ struct PlayingState {
   const Dot* square_dots_by_row_of = nullptr;
 };
 
-// The state of a fresh game for these settings (draws the four dot sets).
-struct Settings;
-PlayingState make_playing_state(const Settings& settings, bool train);
-
 }  // namespace quorvane::engine

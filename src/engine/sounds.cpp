@@ -106,7 +106,7 @@ void close_sound_output(SoundBank& bank) {
 
 void play_sound(const SoundBank& bank, SoundKind kind) {
   if (!bank.output) return;
-  // The copy starts at the first sample whatever the table says; it shares the samples.
+  // A new voice from the first sample, sharing the entry's samples.
   const DecodedSound& entry = bank.sounds[static_cast<std::size_t>(kind)];
   platform::mixer_add(*bank.output->mixer, entry.samples, entry.channels, entry.sample_rate);
 }

@@ -23,7 +23,7 @@ struct SoundDuration {
 
 struct DecodedSound {
   std::shared_ptr<const std::vector<float>> samples;  // interleaved by channel
-  std::uint64_t position = 0;
+  std::uint64_t position = 0;  // stays 0, unread: each play is a voice of its own, from the first sample
   std::uint16_t channels = 1;
   std::uint32_t sample_rate = 1;
   SoundDuration duration;

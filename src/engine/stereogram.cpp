@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/angles.hpp"
 #include "engine/playing_state.hpp"
+#include "engine/saturating.hpp"
 #include "engine/settings.hpp"
 #include "platform/log.hpp"
 
 namespace quorvane::engine {
 
 namespace {
-
-constexpr float kDegToRad = 0.017453292f;
 
 // A quantity in prism dioptres as points on this screen.
 float dioptres_to_points(float q, float ppi) {
@@ -25,25 +25,18 @@ struct Eye {
   float sin = 0.0f;
 };
 
-// An edge of the dirty rectangle, clamped to [0, limit] (a NaN edge gives 0).
-std::uint64_t clamp_edge(float value, std::uint64_t limit) {
-  const float raised = value < 0.0f ? 0.0f : value;
-  const float lowered = raised > static_cast<float>(limit) ? static_cast<float>(limit) : raised;
-  if (!(lowered > 0.0f)) return 0;
-  return std::min(static_cast<std::uint64_t>(lowered), limit);
-}
-
 DirtyRect dirty_rectangle(const Eye& red, const Eye& cyan, float margin, std::uint64_t wpx,
                           std::uint64_t hpx) {
   const float xlo = std::floor(std::fmin(red.x, cyan.x) - margin);
   const float ylo = std::floor(std::fmin(red.y, cyan.y) - margin);
   const float xhi = std::ceil(std::fmax(red.x, cyan.x) + margin);
   const float yhi = std::ceil(std::fmax(red.y, cyan.y) + margin);
+  // Each edge clamped to the content area; a NaN edge gives 0.
   DirtyRect rect;
-  rect.x0 = clamp_edge(xlo, wpx);
-  rect.y0 = clamp_edge(ylo, hpx);
-  rect.x1 = std::max(rect.x0, clamp_edge(xhi, wpx));
-  rect.y1 = std::max(rect.y0, clamp_edge(yhi, hpx));
+  rect.x0 = saturating_count(xlo, wpx);
+  rect.y0 = saturating_count(ylo, hpx);
+  rect.x1 = std::max(rect.x0, saturating_count(xhi, wpx));
+  rect.y1 = std::max(rect.y0, saturating_count(yhi, hpx));
   return rect;
 }
 
@@ -177,7 +170,7 @@ void render_stereogram(PlayingState& state, const Settings& settings, std::uint6
   const platform::RgbaImage& image = state.image;
   if (!state.stereogram_texture) {
     state.stereogram_texture =
-        textures.create(STEREOGRAM_TEXTURE_NAME, platform::view_of(image), platform::TextureFilter::Nearest);
+        textures.create(kStereogramTextureName, platform::view_of(image), platform::TextureFilter::Nearest);
   } else if (reallocated) {
     textures.replace(*state.stereogram_texture, platform::view_of(image));
   } else if (!is_empty(region)) {

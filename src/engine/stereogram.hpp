@@ -16,7 +16,7 @@ struct Settings;
 // Cells [x0, x1) x [y0, y1) of the masks and the image; empty when x1 == x0 or y1 == y0.
 using DirtyRect = PlayingState::DirtyRect;
 
-inline constexpr const char* STEREOGRAM_TEXTURE_NAME = "stereogram";
+inline constexpr const char* kStereogramTextureName = "stereogram";
 
 // Draws the frame's picture and leaves state.stereogram_texture present and current. Clears,
 // composes and uploads this frame's dirty rectangle together with the previous frame's, so that a

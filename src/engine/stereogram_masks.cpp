@@ -7,28 +7,13 @@
 #include <limits>
 #include <new>
 
+#include "engine/saturating.hpp"
 #include "engine/stereogram.hpp"
 #include "platform/log.hpp"
 
 namespace quorvane::engine {
 
 namespace {
-
-// Truncation toward zero to a signed 32-bit value, saturating; NaN gives 0.
-std::int32_t saturating_i32(float value) {
-  if (!(value == value)) return 0;
-  if (value >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
-  if (value <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(value);
-}
-
-// A float cell bound as an unsigned count: negative and NaN give 0, too large saturates at `limit`.
-std::uint64_t cell_bound(float value, std::uint64_t limit) {
-  if (!(value > 0.0f)) return 0;
-  if (value >= static_cast<float>(limit)) return limit;
-  const auto cell = static_cast<std::uint64_t>(value);
-  return cell < limit ? cell : limit;
-}
 
 void require_cells(std::size_t size, std::uint64_t wpx, std::uint64_t hpx) {
   // A mask smaller than its stated size would let a clipped index run past it.
@@ -295,10 +280,10 @@ void rasterise_dots_both(std::span<std::uint8_t> red_mask, const EyePlacement& r
 void clear_disc(std::span<std::uint8_t> mask, std::uint64_t wpx, std::uint64_t hpx, float cx, float cy,
                 float r) {
   require_cells(mask.size(), wpx, hpx);
-  const std::uint64_t x0 = cell_bound(std::floor(cx - r), wpx);
-  const std::uint64_t x1 = cell_bound(std::ceil(cx + r), wpx);
-  const std::uint64_t y0 = cell_bound(std::floor(cy - r), hpx);
-  const std::uint64_t y1 = cell_bound(std::ceil(cy + r), hpx);
+  const std::uint64_t x0 = saturating_count(std::floor(cx - r), wpx);
+  const std::uint64_t x1 = saturating_count(std::ceil(cx + r), wpx);
+  const std::uint64_t y0 = saturating_count(std::floor(cy - r), hpx);
+  const std::uint64_t y1 = saturating_count(std::ceil(cy + r), hpx);
   if (!(y0 < y1 && x0 < x1)) return;
   const float r2 = r * r;
   for (std::uint64_t y = y0; y < y1; ++y) {
@@ -310,10 +295,10 @@ void clear_disc(std::span<std::uint8_t> mask, std::uint64_t wpx, std::uint64_t h
 void clear_rect(std::span<std::uint8_t> mask, std::uint64_t wpx, std::uint64_t hpx, float cx, float cy,
                 float a, float b) {
   require_cells(mask.size(), wpx, hpx);
-  const std::uint64_t x0 = cell_bound(std::floor(cx - a), wpx);
-  const std::uint64_t x1 = cell_bound(std::ceil(cx + a), wpx);
-  const std::uint64_t y0 = cell_bound(std::floor(cy - b), hpx);
-  const std::uint64_t y1 = cell_bound(std::ceil(cy + b), hpx);
+  const std::uint64_t x0 = saturating_count(std::floor(cx - a), wpx);
+  const std::uint64_t x1 = saturating_count(std::ceil(cx + a), wpx);
+  const std::uint64_t y0 = saturating_count(std::floor(cy - b), hpx);
+  const std::uint64_t y1 = saturating_count(std::ceil(cy + b), hpx);
   if (!(x0 < x1 && y0 < y1)) return;
   for (std::uint64_t y = y0; y < y1; ++y) std::memset(mask.data() + y * wpx + x0, 0, x1 - x0);
 }

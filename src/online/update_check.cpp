@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "online/json_reader.hpp"
+#include "platform/ascii.hpp"
 #include "platform/https_client.hpp"
 #include "platform/log.hpp"
 #include "platform/unicode_text.hpp"
@@ -24,18 +25,6 @@ std::optional<std::uint32_t> parse_version_piece(std::string_view piece) {
     if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
   }
   return static_cast<std::uint32_t>(value);
-}
-
-char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool is_product_key(std::string_view name) {
-  if (name.size() != MANIFEST_PRODUCT_KEY.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (ascii_lower(name[i]) != MANIFEST_PRODUCT_KEY[i]) return false;
-  }
-  return true;
 }
 
 const std::string* string_member(const nlohmann::json& entry, const char* name) {
@@ -107,13 +96,13 @@ const nlohmann::json* find_manifest_entry(const nlohmann::json& manifest) {
   // The object keeps its members in byte order of their names: the first match wins, usable
   // or not.
   for (auto member = manifest.begin(); member != manifest.end(); ++member) {
-    if (is_product_key(member.key())) return &*member;
+    if (platform::equals_ascii_lower(member.key(), MANIFEST_PRODUCT_KEY)) return &*member;
   }
   return nullptr;
 }
 
 ManifestVerdict read_manifest(std::string_view text) {
-  JsonReadResult parsed = read_json_document(text, MANIFEST_DEPTH_LIMIT);
+  JsonReadResult parsed = read_json_document(text, kManifestDepthLimit);
   if (auto* fault = std::get_if<JsonFault>(&parsed)) return ManifestUnreadable{std::move(fault->description)};
   const nlohmann::json& manifest = std::get<nlohmann::json>(parsed);
   if (!manifest.is_object() || manifest.empty()) return NoUpdate{};

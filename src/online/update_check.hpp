@@ -9,16 +9,19 @@
 #include <string_view>
 #include <variant>
 
+#include "build_settings.hpp"
 #include "online/update_channel.hpp"
 #include "online/web_endpoint.hpp"
+#include "platform/https_client.hpp"
 
 namespace quorvane::online {
 
-inline constexpr const char* CURRENT_VERSION = "0.18.0";
-inline constexpr std::string_view MANIFEST_PATH = "/logiciels/versions.json";
+inline constexpr const char* CURRENT_VERSION = build::version;
+inline constexpr std::string_view kManifestPath = "/logiciels/versions.json";
 inline constexpr std::string_view MANIFEST_PRODUCT_KEY = "quorvane";
-inline constexpr std::size_t MANIFEST_BODY_LIMIT = 10 * 1024 * 1024;
-inline constexpr int MANIFEST_DEPTH_LIMIT = 128;  // nesting this deep is refused
+// The manifest may be as long as any reply the client reads.
+inline constexpr std::size_t MANIFEST_BODY_LIMIT = platform::kHttpsBodyLimit;
+inline constexpr int kManifestDepthLimit = 128;  // nesting this deep is refused
 
 struct Version {
   std::uint32_t major = 0;
@@ -46,7 +49,7 @@ using ManifestVerdict = std::variant<NoUpdate, UpdateInfo, ManifestUnreadable>;
 ManifestVerdict read_manifest(std::string_view text);
 
 inline WebEndpoint manifest_endpoint() {
-  return site_endpoint(MANIFEST_PATH);
+  return site_endpoint(kManifestPath);
 }
 
 // At most one line on standard error, at most one message, and always last the release of the

@@ -1,17 +1,17 @@
 #include "online/usage_statistics.hpp"
 
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "online/update_check.hpp"
+#include "platform/ascii.hpp"
 #include "platform/digest.hpp"
 #include "platform/environment.hpp"
 #include "platform/https_client.hpp"
 #include "platform/log.hpp"
 #include "platform/process_runner.hpp"
+#include "platform/regular_file.hpp"
 #include "platform/unicode_text.hpp"
 
 namespace quorvane::online {
@@ -40,10 +40,14 @@ std::optional<std::string> machine_guid_from_registry() {
 }
 
 #ifndef _WIN32
+// A machine identifier is a few dozen bytes; anything this long is not one.
+constexpr std::size_t kMaxMachineIdBytes = 64 * 1024;
+
 std::optional<std::string> machine_id_from_file(std::string_view path) {
-  std::ifstream file{std::string(path), std::ios::binary};
-  if (!file) return std::nullopt;
-  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // Whatever stands at the path, a FIFO or a device included, the thread must not hang on it.
+  const platform::FileRead read = platform::read_regular_file(std::string(path), kMaxMachineIdBytes);
+  if (!read.error.empty()) return std::nullopt;
+  std::string content(read.bytes.begin(), read.bytes.end());
   if (content.ends_with('\n')) {
     content.pop_back();
     if (content.ends_with('\r')) content.pop_back();
@@ -77,12 +81,8 @@ std::string workstation_fingerprint(std::string_view machine_id, std::string_vie
   std::string hashed(prefix);
   hashed += machine_id;
   const platform::Sha256Digest digest = platform::sha256(hashed);
-  static constexpr char HEX[] = "0123456789abcdef";
   std::string fingerprint;
-  for (std::size_t i = 0; i < 8; ++i) {
-    fingerprint += HEX[digest[i] >> 4];
-    fingerprint += HEX[digest[i] & 0x0F];
-  }
+  for (std::size_t i = 0; i < 8; ++i) platform::append_hex_byte(fingerprint, digest[i]);
   return fingerprint;
 }
 

@@ -10,10 +10,10 @@
 
 namespace quorvane::online {
 
-inline constexpr std::string_view USAGE_PATH = "/logiciels/usages.php";
+inline constexpr std::string_view kUsagePath = "/logiciels/usages.php";
 inline constexpr std::string_view USAGE_APP_NAME = "Quorvane_App";
 // Where Linux keeps the machine's stable identity, standing in for the Windows machine GUID.
-inline constexpr std::string_view MACHINE_ID_FILE = "/etc/machine-id";
+inline constexpr std::string_view kMachineIdFile = "/etc/machine-id";
 
 struct UsageReport {
   std::string app;
@@ -23,7 +23,7 @@ struct UsageReport {
 
 // The registry's machine GUID through "reg"; elsewhere than on Windows, when that gives
 // nothing, the content of machine_id_file without its line end.
-std::optional<std::string> read_machine_id(std::string_view machine_id_file = MACHINE_ID_FILE);
+std::optional<std::string> read_machine_id(std::string_view machine_id_file = kMachineIdFile);
 
 // COMPUTERNAME "/" USERNAME, when both are set and valid UTF-8.
 std::optional<std::string> fallback_machine_id();
@@ -38,8 +38,8 @@ UsageReport make_usage_report(std::string fingerprint);
 std::string usage_report_body(const UsageReport& report);
 
 struct UsageStatisticsSettings {
-  WebEndpoint endpoint = site_endpoint(USAGE_PATH);
-  std::string machine_id_file = std::string(MACHINE_ID_FILE);
+  WebEndpoint endpoint = site_endpoint(kUsagePath);
+  std::string machine_id_file = std::string(kMachineIdFile);
 };
 
 // One POST of the record; a failure is one line on standard error and nothing else.

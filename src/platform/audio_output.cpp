@@ -20,8 +20,8 @@ void run_mixer(void* userdata, Uint8* buffer, int length) {
   mixer_mix(mixer, reinterpret_cast<float*>(buffer), frames);
 }
 
-}  // namespace
-
+// Closes the device (which waits for a running callback and silences every sound still
+// playing), then lets go of the audio subsystem. Prints nothing.
 void close_audio_stream(AudioStream& stream) {
   if (stream.device != 0) SDL_CloseAudioDevice(stream.device);
   stream.device = 0;
@@ -29,6 +29,8 @@ void close_audio_stream(AudioStream& stream) {
   stream.holds_audio_subsystem = false;
   stream.mixer.reset();
 }
+
+}  // namespace
 
 AudioOutput::~AudioOutput() {
   close_audio_stream(stream);

@@ -19,10 +19,6 @@ struct AudioStream {
   std::shared_ptr<Mixer> mixer;
 };
 
-// Closes the device (which waits for a running callback and silences every sound still
-// playing), then lets go of the audio subsystem. Prints nothing.
-void close_audio_stream(AudioStream& stream);
-
 struct AudioOutput {
   AudioOutput() = default;
   AudioOutput(const AudioOutput&) = delete;

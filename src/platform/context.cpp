@@ -1,5 +1,9 @@
 #include "platform/context.hpp"
 
+#include <string_view>
+
+#include "platform/ascii.hpp"
+
 namespace quorvane::platform {
 
 std::optional<Command> centre_window_command(const FrameInput& input) {
@@ -11,21 +15,15 @@ std::optional<Command> centre_window_command(const FrameInput& input) {
 }
 
 bool is_web_url(const std::string& url) {
-  auto starts_with_nocase = [&](const char* prefix) {
-    std::size_t i = 0;
-    for (; prefix[i] != '\0'; ++i) {
-      if (i >= url.size()) return false;
-      char c = url[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != prefix[i]) return false;
-    }
-    return url.size() > i;  // something must follow the scheme
+  auto has_scheme = [&](std::string_view scheme) {
+    // Something must follow the scheme.
+    return url.size() > scheme.size() && starts_with_ascii_lower(url, scheme);
   };
   for (char c : url) {
     // Control characters and spaces have no place in an address handed to the system.
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
   }
-  return starts_with_nocase("http://") || starts_with_nocase("https://");
+  return has_scheme("http://") || has_scheme("https://");
 }
 
 }  // namespace quorvane::platform

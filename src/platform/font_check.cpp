@@ -32,7 +32,7 @@ constexpr FT_Pos kMaxGlyphExtent = 4;
 struct Allocator {
   std::size_t block_limit = SIZE_MAX;
 };
-// Twice the outline points of the largest glyph allowed.
+// Bytes for twice the outline points of the largest glyph allowed (a vector and a tag byte each).
 constexpr std::size_t kWalkBlockLimit = 2 * (kMaxGlyphPoints + 16) * (sizeof(FT_Vector) + 1);
 
 struct alignas(std::max_align_t) BlockHeader {

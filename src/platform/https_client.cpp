@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/ascii.hpp"
 #include "platform/log.hpp"
 #include "platform/unicode_text.hpp"
 
@@ -14,7 +15,7 @@ namespace quorvane::platform {
 
 namespace {
 
-constexpr long MAX_REDIRECTS = 10;
+constexpr long kMaxRedirects = 10;
 
 bool is_error_status(long status) {
   return status >= 400 && status <= 599;
@@ -53,16 +54,6 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return bytes;
 }
 
-bool starts_with_ascii_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 // The white space that curl trims from a header's value.
 bool is_header_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -70,9 +61,10 @@ bool is_header_space(char c) {
 
 // A "Location:" line with something in it besides white space: curl goes there.
 bool names_an_address(std::string_view line) {
-  constexpr std::string_view NAME = "location:";
-  if (!starts_with_ascii_case(line, NAME)) return false;
-  return std::any_of(line.begin() + NAME.size(), line.end(), [](char c) { return !is_header_space(c); });
+  constexpr std::string_view kLocationName = "location:";
+  if (!starts_with_ascii_lower(line, kLocationName)) return false;
+  return std::any_of(line.begin() + kLocationName.size(), line.end(),
+                     [](char c) { return !is_header_space(c); });
 }
 
 // curl's own rule for the options set here: it reads on past the interim heads (1xx, but for 101,
@@ -89,7 +81,7 @@ std::size_t on_head_line(char* data, std::size_t size, std::size_t count, void* 
   const std::size_t bytes = size * count;
   const std::string_view line(data, bytes);
   if (line != "\r\n" && line != "\n") {
-    if (starts_with_ascii_case(line, "http/")) {
+    if (starts_with_ascii_lower(line, "http/")) {
       transfer.in_head = true;
       transfer.address_given = false;
     } else if (names_an_address(line)) {
@@ -151,7 +143,7 @@ HttpsResult https_request(const HttpsRequest& request) {
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeout_ms);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for time-outs

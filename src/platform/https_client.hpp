@@ -9,18 +9,19 @@
 
 namespace quorvane::platform {
 
-inline constexpr std::size_t HTTPS_BODY_LIMIT = 10 * 1024 * 1024;
+// The largest reply body read unless a request asks for less or more; 10 MiB.
+inline constexpr std::size_t kHttpsBodyLimit = 10 * 1024 * 1024;
 
 enum class HttpMethod { Get, Post };
 
 struct HttpsRequest {
   HttpMethod method = HttpMethod::Get;
-  std::string url;                            // https only, also after redirects
-  std::vector<std::string> headers;           // each "Name: value", added to the client's own
-  std::string body;                           // sent with Post
-  std::chrono::milliseconds timeout{5000};    // end to end, up to the last byte of the body
-  std::string ca_file;                        // tests only: trust this PEM file instead of the system's roots
-  std::size_t body_limit = HTTPS_BODY_LIMIT;  // a longer reply body is a failure
+  std::string url;                           // https only, also after redirects
+  std::vector<std::string> headers;          // each "Name: value", added to the client's own
+  std::string body;                          // sent with Post
+  std::chrono::milliseconds timeout{5000};   // end to end, up to the last byte of the body
+  std::string ca_file;                       // tests only: trust this PEM file instead of the system's roots
+  std::size_t body_limit = kHttpsBodyLimit;  // a longer reply body is a failure
   // The transfer ends as soon as the final reply's head is in: the body is never read, so
   // whatever it does (drip, break off) cannot turn a good status into a failure.
   bool status_only = false;

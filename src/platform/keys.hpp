@@ -3,13 +3,9 @@
 
 #include <SDL.h>
 
-#include <optional>
-
 #include "platform/context.hpp"
 
 namespace quorvane::platform {
-
-std::optional<Key> logical_key(SDL_Keycode code);
 
 // Feeds one event into the frame's key sets; the held set carries over between frames.
 void track_key_event(const SDL_Event& event, FrameInput& input);

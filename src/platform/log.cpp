@@ -3,13 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/ascii.hpp"
 #include "platform/unicode_text.hpp"
 
 namespace quorvane::platform {
 
 namespace {
-
-constexpr char HEX[] = "0123456789abcdef";
 
 bool is_control(char32_t c) {
   return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
@@ -24,15 +23,12 @@ std::string visible_text(std::string_view text) {
     const Utf8Sequence sequence = decode_utf8_sequence(text);
     if (!sequence.valid) {
       for (std::size_t i = 0; i < sequence.length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
         out += "\\x";
-        out += HEX[byte >> 4];
-        out += HEX[byte & 0x0F];
+        append_hex_byte(out, static_cast<std::uint8_t>(text[i]));
       }
     } else if (is_control(sequence.code_point)) {
       out += "\\u00";
-      out += HEX[sequence.code_point >> 4];
-      out += HEX[sequence.code_point & 0x0F];
+      append_hex_byte(out, static_cast<std::uint8_t>(sequence.code_point));
     } else {
       out.append(text.substr(0, sequence.length));
     }

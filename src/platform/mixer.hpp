@@ -31,7 +31,7 @@ struct PreparedSound {
 };
 
 struct Mixer {
-  // With every voice already in the mixer's format, a pass of any length is one plain sum.
+  // A channel count or rate of 0 is taken as 1: frames and conversions are counted by dividing by both.
   Mixer(std::uint16_t channels, std::uint32_t sample_rate);
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;
@@ -42,8 +42,8 @@ struct Mixer {
   // The main thread's own: read and written only by mixer_prepare and mixer_add.
   std::vector<PreparedSound> prepared;
 
-  // Only `lock` guards what the two threads share: voices queued by the main thread, and voices
-  // that have ended, handed back so that the audio thread never frees memory. List nodes move
+  // Besides the count `live`, `lock` guards all that the two threads share: voices queued by the main thread,
+  // and voices that have ended, handed back so that the audio thread never frees memory. List nodes move
   // between the lists by splicing, which allocates nothing.
   std::mutex lock;
   std::list<Voice> queued;

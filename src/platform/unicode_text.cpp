@@ -5,6 +5,17 @@
 
 namespace quorvane::platform {
 
+namespace {
+
+// Unicode White_Space, the property that trimming and word splitting go by.
+bool is_unicode_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+}  // namespace
+
 // The Unicode rules for well-formed UTF-8: no overlong forms, no surrogates, nothing above
 // U+10FFFF.
 Utf8Sequence decode_utf8_sequence(std::string_view bytes) {
@@ -78,12 +89,6 @@ std::string decode_utf8_lenient(std::string_view bytes) {
     bytes.remove_prefix(d.length);
   }
   return out;
-}
-
-bool is_unicode_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
 }
 
 std::string_view trim_white_space(std::string_view text) {

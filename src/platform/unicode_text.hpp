@@ -22,9 +22,6 @@ bool is_valid_utf8(std::string_view bytes);
 // Every invalid sequence (its longest well-formed start, or one stray byte) becomes U+FFFD.
 std::string decode_utf8_lenient(std::string_view bytes);
 
-// Unicode White_Space, the property that trimming and word splitting go by.
-bool is_unicode_white_space(char32_t code_point);
-
 // Removes White_Space characters from both ends; bytes that are not valid UTF-8 are kept.
 std::string_view trim_white_space(std::string_view text);
 

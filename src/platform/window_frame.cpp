@@ -17,7 +17,7 @@ namespace {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 // How long the window manager may take to answer; past it the borders count as zero.
-constexpr auto FRAME_ANSWER_LIMIT = std::chrono::seconds(2);
+constexpr auto kFrameAnswerLimit = std::chrono::seconds(2);
 
 bool wm_supports(Display* display, Atom feature) {
   Atom type = None;
@@ -86,7 +86,7 @@ WindowFrame::WindowFrame(SDL_Window* window) : window_(window) {
       request_x11_frame(info.info.x11.display, info.info.x11.window)) {
     display_ = info.info.x11.display;
     x11_window_ = info.info.x11.window;
-    answer_deadline_ = std::chrono::steady_clock::now() + FRAME_ANSWER_LIMIT;
+    answer_deadline_ = std::chrono::steady_clock::now() + kFrameAnswerLimit;
   }
 #endif
 }

@@ -4,9 +4,8 @@
 #include <string>
 
 #include "build_settings.hpp"
-#include "engine/startup.hpp"
-#include "online/update_check.hpp"
 #include "screens/fonts.hpp"
+#include "screens/panel.hpp"
 #include "screens/section_title.hpp"
 #include "screens/style.hpp"
 #include "screens/widget_log.hpp"
@@ -30,6 +29,9 @@ const ControlHelp CONTROLS_HELP[7] = {
 };
 
 namespace {
+
+const ImVec2 BACK_BUTTON_SIZE{160.0f, 40.0f};
+constexpr ImU32 DONATE_FILL = IM_COL32(255, 221, 0, 255);
 
 constexpr const char* kSupportText =
     "Ce logiciel est développé et diffusé gratuitement. Pour soutenir son développement :";
@@ -66,8 +68,7 @@ constexpr const char* kModesText =
     "des yeux pendant que la vergence travaille en fond. Progression de niveaux également active.";
 
 std::string version_line() {
-  return std::string("Version ") + online::CURRENT_VERSION + " — build " + engine::BUILD_DATE + " — " +
-         build::author_credit;
+  return std::string("Version ") + build::release_line;
 }
 
 // A label wrapped at `column_width`, the block centred in the column.
@@ -88,11 +89,35 @@ void about_title(const char* text, bool bold, float column_width) {
   separator_line(column_width);
 }
 
+// A cell's text, centred vertically in a row of `row_height`.
+void grid_cell(const char* text, float row_height, bool wrap) {
+  const float column = ImGui::GetContentRegionAvail().x;
+  const float height = ImGui::CalcTextSize(text, nullptr, false, wrap ? column : -1.0f).y;
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (row_height - height) * 0.5f);
+  if (wrap) ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text);
+  if (wrap) ImGui::PopTextWrapPos();
+}
+
+void controls_help_rows() {
+  for (const ControlHelp& row : CONTROLS_HELP) {
+    // The description decides the row's height; both cells are centred in it.
+    ImGui::TableNextRow(ImGuiTableRowFlags_None, ImGui::GetFrameHeight());
+    ImGui::TableSetColumnIndex(1);
+    const float wrap = ImGui::GetContentRegionAvail().x;
+    const float height =
+        std::max(ImGui::GetFrameHeight(), ImGui::CalcTextSize(row.description, nullptr, false, wrap).y);
+    grid_cell(row.description, height, true);
+    ImGui::TableSetColumnIndex(0);
+    grid_cell(row.key, height, false);
+  }
+}
+
 // Two columns: the keys as narrow as the widest key (but not narrower than a small widget), the
 // descriptions up to the column limit, wrapping inside it.
 void controls_grid(float column_width) {
-  float key_width = INTERACTION_WIDTH;
-  float description_width = INTERACTION_WIDTH;
+  float key_width = kInteractionWidth;
+  float description_width = kInteractionWidth;
   for (const ControlHelp& row : CONTROLS_HELP) {
     key_width = std::max(key_width, ImGui::CalcTextSize(row.key).x);
     description_width = std::max(description_width, ImGui::CalcTextSize(row.description).x);
@@ -116,36 +141,39 @@ void controls_grid(float column_width) {
   log_last_item("about_controls_grid");
 }
 
-// A cell's text, centred vertically in a row of `row_height`.
-void grid_cell(const char* text, float row_height, bool wrap) {
-  const float column = ImGui::GetContentRegionAvail().x;
-  const float height = ImGui::CalcTextSize(text, nullptr, false, wrap ? column : -1.0f).y;
-  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (row_height - height) * 0.5f);
-  if (wrap) ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text);
-  if (wrap) ImGui::PopTextWrapPos();
-}
-
-}  // namespace
-
+// The donation button's caption: "☕ " and the service's name.
 const char* donation_label() {
   static const std::string label = std::string("☕ ") + build::donation_service_name;
   return label.c_str();
 }
 
-void about_screen(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
-                  platform::Context& ctx) {
-  ImGui::BeginChild("##about_scroll", ImVec2(0.0f, 0.0f), false);
-  about_column(screen, usage_stats_consent, bold_titles, ctx);
-  // Vertical scrolling only. A window narrower than the column would otherwise let the wheel,
-  // Shift+wheel and the keyboard move the page sideways; it is cut off at the right instead.
-  remove_scroll_range(ScrollAxis::Horizontal);
-  ImGui::EndChild();
-}
+void about_content(bool& usage_stats_consent, const bool& bold_titles, platform::Context& ctx) {
+  const float width = ABOUT_COLUMN_WIDTH;
 
-void about_column(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
-                  platform::Context& ctx) {
-  about_box(screen, usage_stats_consent, bold_titles, ctx);
+  about_title("Soutenir le projet", bold_titles, width);
+  wrapped_label(kSupportText, width);
+  const char* donate = donation_label();
+  centre_next(button_width(donate), width);
+  if (filled_button(donate, DONATE_FILL, kBlack) && platform::is_web_url(build::donation_url)) {
+    ctx.send(platform::OpenUrl{build::donation_url});
+  }
+
+  add_space(15.0f);
+  about_title("Objectif", bold_titles, width);
+  wrapped_label(kGoalText, width);
+
+  add_space(15.0f);
+  about_title("Modes de jeu", bold_titles, width);
+  wrapped_label(kModesText, width);
+
+  add_space(15.0f);
+  about_title("Commandes", bold_titles, width);
+  controls_grid(width);
+
+  add_space(15.0f);
+  about_title("RGPD", bold_titles, width);
+  centre_next(checkbox_width("Statistiques d'usage"), width);
+  logged_checkbox("Statistiques d'usage", usage_stats_consent);
 }
 
 void about_box(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
@@ -173,47 +201,28 @@ void about_box(engine::Screen& screen, bool& usage_stats_consent, const bool& bo
   add_space(20.0f);
 }
 
-void about_content(bool& usage_stats_consent, const bool& bold_titles, platform::Context& ctx) {
-  const float width = ABOUT_COLUMN_WIDTH;
-
-  about_title("Soutenir le projet", bold_titles, width);
-  wrapped_label(kSupportText, width);
-  const char* donate = donation_label();
-  centre_next(button_width(donate), width);
-  if (filled_button(donate, DONATE_FILL, BLACK) && platform::is_web_url(build::donation_url)) {
-    ctx.send(platform::OpenUrl{build::donation_url});
-  }
-
-  add_space(15.0f);
-  about_title("Objectif", bold_titles, width);
-  wrapped_label(kGoalText, width);
-
-  add_space(15.0f);
-  about_title("Modes de jeu", bold_titles, width);
-  wrapped_label(kModesText, width);
-
-  add_space(15.0f);
-  about_title("Commandes", bold_titles, width);
-  controls_grid(width);
-
-  add_space(15.0f);
-  about_title("RGPD", bold_titles, width);
-  centre_next(checkbox_width("Statistiques d'usage"), width);
-  logged_checkbox("Statistiques d'usage", usage_stats_consent);
+void about_column(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
+                  platform::Context& ctx) {
+  about_box(screen, usage_stats_consent, bold_titles, ctx);
 }
 
-void controls_help_rows() {
-  for (const ControlHelp& row : CONTROLS_HELP) {
-    // The description decides the row's height; both cells are centred in it.
-    ImGui::TableNextRow(ImGuiTableRowFlags_None, ImGui::GetFrameHeight());
-    ImGui::TableSetColumnIndex(1);
-    const float wrap = ImGui::GetContentRegionAvail().x;
-    const float height =
-        std::max(ImGui::GetFrameHeight(), ImGui::CalcTextSize(row.description, nullptr, false, wrap).y);
-    grid_cell(row.description, height, true);
-    ImGui::TableSetColumnIndex(0);
-    grid_cell(row.key, height, false);
-  }
+}  // namespace
+
+void about_screen(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
+                  platform::Context& ctx) {
+  ImGui::BeginChild("##about_scroll", ImVec2(0.0f, 0.0f), false);
+  about_column(screen, usage_stats_consent, bold_titles, ctx);
+  // Vertical scrolling only. A window narrower than the column would otherwise let the wheel,
+  // Shift+wheel and the keyboard move the page sideways; it is cut off at the right instead.
+  remove_scroll_range(ScrollAxis::Horizontal);
+  ImGui::EndChild();
+}
+
+void about_panel(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
+                 platform::Context& ctx) {
+  begin_full_window_panel("##about", ctx.input.content_rect);
+  about_screen(screen, usage_stats_consent, bold_titles, ctx);
+  ImGui::End();
 }
 
 }  // namespace quorvane::screens

@@ -10,8 +10,6 @@ namespace quorvane::screens {
 
 inline constexpr float ABOUT_COLUMN_WIDTH = 600.0f;
 inline constexpr float ABOUT_TITLE_SIZE = 16.0f;
-inline const ImVec2 BACK_BUTTON_SIZE{160.0f, 40.0f};
-inline constexpr ImU32 DONATE_FILL = IM_COL32(255, 221, 0, 255);
 inline const ImVec2 CONTROLS_GRID_SPACING{20.0f, 6.0f};
 inline constexpr float CONTROLS_GRID_MAX_COLUMN_WIDTH = 420.0f;
 
@@ -21,17 +19,11 @@ struct ControlHelp {
 };
 extern const ControlHelp CONTROLS_HELP[7];
 
-// The donation button's caption: "☕ " and the service's name.
-const char* donation_label();
+// The about page in its full-window panel.
+void about_panel(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
+                 platform::Context& ctx);
 
 void about_screen(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
                   platform::Context& ctx);
-
-void about_column(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
-                  platform::Context& ctx);
-void about_box(engine::Screen& screen, bool& usage_stats_consent, const bool& bold_titles,
-               platform::Context& ctx);
-void about_content(bool& usage_stats_consent, const bool& bold_titles, platform::Context& ctx);
-void controls_help_rows();
 
 }  // namespace quorvane::screens

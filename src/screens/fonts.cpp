@@ -23,10 +23,10 @@ const ImWchar kTextRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x2000, 0x206F, 0
 const ImWchar kCounterRanges[] = {0x002F, 0x0039, 0};
 
 // Body text, the about page's titles, headings, the Play and Train captions.
-constexpr float kProportionalSizes[] = {DEFAULT_FONT_SIZE, TITLE_FONT_SIZE, HEADING_FONT_SIZE,
-                                        START_FONT_SIZE};
+constexpr float kProportionalSizes[] = {kDefaultFontSize, kTitleFontSize, kHeadingFontSize,
+                                        START_BUTTON_TEXT_SIZE};
 // Section titles: the menu's at the body size, the about page's at 16.
-constexpr float kBoldSizes[] = {DEFAULT_FONT_SIZE, TITLE_FONT_SIZE};
+constexpr float kBoldSizes[] = {kDefaultFontSize, kTitleFontSize};
 
 // FreeType builds the atlas: it refuses malformed faces where stb_truetype follows the file's
 // offsets wherever they point. Light hinting snaps outlines to the pixel grid vertically only,

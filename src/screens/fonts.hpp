@@ -16,10 +16,10 @@ namespace quorvane::screens {
 
 enum class FontFamily { Proportional, TitreGras };
 
-inline constexpr float DEFAULT_FONT_SIZE = 14.0f;
-inline constexpr float TITLE_FONT_SIZE = 16.0f;
-inline constexpr float HEADING_FONT_SIZE = 20.0f;  // the heading text style
-inline constexpr float START_FONT_SIZE = 32.0f;
+inline constexpr float kDefaultFontSize = 14.0f;
+inline constexpr float kTitleFontSize = 16.0f;
+inline constexpr float kHeadingFontSize = 20.0f;  // the heading text style
+inline constexpr float START_BUTTON_TEXT_SIZE = 32.0f;
 inline constexpr float COUNTER_FONT_SIZE = 144.0f;  // digits and '/' only
 
 // Why the atlas cannot take these bytes as the bold face (a short French reason), or nothing when

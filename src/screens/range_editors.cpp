@@ -1,5 +1,7 @@
 #include "screens/range_editors.hpp"
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -12,6 +14,12 @@
 namespace quorvane::screens {
 
 namespace {
+
+constexpr float kHorizontalBound = 40.0f;  // Δ
+constexpr float kVerticalBound = 5.0f;     // Δ
+constexpr float kRotationBound = 3.0f;     // degrees
+constexpr ImU32 DIVERGENCE_FILL = IM_COL32(6, 182, 212, 255);
+constexpr ImU32 CONVERGENCE_FILL = IM_COL32(249, 115, 22, 255);
 
 // The value as "{:+.1}", centred in a box one widget high.
 void bound_label(float value, float width) {
@@ -42,6 +50,20 @@ void bound_slider(float& value, float lo, float hi, float width) {
   value = static_cast<float>(v);
 }
 
+// Label then slider over [bound, 0]; `bound` is the negative end.
+void range_min_editor(float label_width, float slider_width, float& value, float bound) {
+  bound_label(value, label_width);
+  ImGui::SameLine();
+  bound_slider(value, bound, 0.0f, slider_width);
+}
+
+// Slider over [0, bound] then label; the widths come in the order their boxes stand.
+void range_max_editor(float slider_width, float label_width, float& value, float bound) {
+  bound_slider(value, 0.0f, bound, slider_width);
+  ImGui::SameLine();
+  bound_label(value, label_width);
+}
+
 void bound_pair(float label_width, float slider_width, float& min, float& max, float bound) {
   range_min_editor(label_width, slider_width, min, -bound);
   ImGui::SameLine();
@@ -50,38 +72,26 @@ void bound_pair(float label_width, float slider_width, float& min, float& max, f
 
 }  // namespace
 
-void range_min_editor(float label_width, float slider_width, float& value, float bound) {
-  bound_label(value, label_width);
-  ImGui::SameLine();
-  bound_slider(value, bound, 0.0f, slider_width);
-}
-
-void range_max_editor(float slider_width, float label_width, float& value, float bound) {
-  bound_slider(value, 0.0f, bound, slider_width);
-  ImGui::SameLine();
-  bound_label(value, label_width);
-}
-
 void horizontal_range_row(float label_width, float slider_width, float& min, float& max) {
-  bound_pair(label_width, slider_width, min, max, HORIZONTAL_BOUND);
+  bound_pair(label_width, slider_width, min, max, kHorizontalBound);
   add_row_space(20.0f);
-  if (filled_button(DIVERGENCE_PRESET, DIVERGENCE_FILL, WHITE)) {
+  if (filled_button(kDivergencePreset, DIVERGENCE_FILL, kWhite)) {
     min = -8.0f;
     max = 8.0f;
   }
   add_row_space(10.0f);
-  if (filled_button(CONVERGENCE_PRESET, CONVERGENCE_FILL, WHITE)) {
+  if (filled_button(kConvergencePreset, CONVERGENCE_FILL, kWhite)) {
     min = -6.0f;
     max = 18.0f;
   }
 }
 
 void vertical_range_row(float label_width, float slider_width, float& min, float& max) {
-  bound_pair(label_width, slider_width, min, max, VERTICAL_BOUND);
+  bound_pair(label_width, slider_width, min, max, kVerticalBound);
 }
 
 void rotation_range_row(float label_width, float slider_width, float& min, float& max) {
-  bound_pair(label_width, slider_width, min, max, ROTATION_BOUND);
+  bound_pair(label_width, slider_width, min, max, kRotationBound);
 }
 
 }  // namespace quorvane::screens

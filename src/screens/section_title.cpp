@@ -18,12 +18,12 @@ StyledText section_title(std::string text, bool bold) {
 StyledText heading_text(std::string text) {
   StyledText styled;
   styled.text = std::move(text);
-  styled.size = HEADING_FONT_SIZE;
+  styled.size = kHeadingFontSize;
   return styled;
 }
 
 ImFont* font_of(const StyledText& styled) {
-  const float size = styled.size.value_or(DEFAULT_FONT_SIZE);
+  const float size = styled.size.value_or(kDefaultFontSize);
   ImFont* font = find_font(styled.family.value_or(FontFamily::Proportional), size);
   if (font == nullptr) font = find_font(FontFamily::Proportional, size);
   return font != nullptr ? font : ImGui::GetFont();
@@ -36,7 +36,7 @@ ImVec2 styled_text_size(const StyledText& styled) {
 
 void styled_label(const StyledText& styled) {
   ImGui::PushFont(font_of(styled));
-  if (styled.strong) ImGui::PushStyleColor(ImGuiCol_Text, STRONG_TEXT_COLOUR);
+  if (styled.strong) ImGui::PushStyleColor(ImGuiCol_Text, kStrongTextColour);
   ImGui::TextUnformatted(styled.text.c_str());
   log_last_item(styled.text);
   if (styled.strong) ImGui::PopStyleColor();

@@ -4,6 +4,9 @@ namespace quorvane::screens {
 
 namespace {
 
+// What the update notice lays over the menu behind it.
+constexpr ImU32 UPDATE_NOTICE_BACKDROP = IM_COL32(0, 0, 0, 100);
+
 ImVec4 rgb(int r, int g, int b, int a = 255) {
   return ImVec4(static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
                 static_cast<float>(b) / 255.0f, static_cast<float>(a) / 255.0f);
@@ -54,6 +57,7 @@ void apply_style(ImGuiStyle& style) {
   c[ImGuiCol_ScrollbarGrabActive] = rgb(110, 110, 110);
   c[ImGuiCol_TextSelectedBg] = rgb(0, 92, 128);
   c[ImGuiCol_NavHighlight] = rgb(192, 222, 255);
+  c[ImGuiCol_ModalWindowDimBg] = ImGui::ColorConvertU32ToFloat4(UPDATE_NOTICE_BACKDROP);
 }
 
 }  // namespace quorvane::screens

@@ -7,13 +7,13 @@
 namespace quorvane::screens {
 
 // Brighter than the ordinary text, for titles that must stand out.
-inline constexpr ImU32 STRONG_TEXT_COLOUR = IM_COL32(255, 255, 255, 255);
-inline constexpr ImU32 WHITE = IM_COL32(255, 255, 255, 255);
-inline constexpr ImU32 BLACK = IM_COL32(0, 0, 0, 255);
+inline constexpr ImU32 kStrongTextColour = IM_COL32(255, 255, 255, 255);
+inline constexpr ImU32 kWhite = IM_COL32(255, 255, 255, 255);
+inline constexpr ImU32 kBlack = IM_COL32(0, 0, 0, 255);
 inline constexpr ImU32 ACCENT_BLUE = IM_COL32(59, 130, 246, 255);
 
 // Narrowest a cell of a grid may be, like the width of a small interactive widget.
-inline constexpr float INTERACTION_WIDTH = 40.0f;
+inline constexpr float kInteractionWidth = 40.0f;
 
 void apply_style(ImGuiStyle& style);
 

@@ -1,4 +1,4 @@
-// The contents of the update notice that blocks the menu once a newer version is known.
+// The update notice that blocks the menu once a newer version is known.
 #pragma once
 
 #include <string>
@@ -9,11 +9,12 @@
 namespace quorvane::screens {
 
 inline constexpr float UPDATE_MODAL_WIDTH = 420.0f;
+inline constexpr const char* kUpdateNoticeId = "update_available_modal";
+
+// The notice over everything drawn in the frame, centred in the content area: a modal that only
+// its own button ends. Asks for the frames that finish its opening when no input comes.
+void show_update_notice(const online::UpdateInfo& info, platform::Context& ctx);
 
 std::string update_notice_text(const std::string& new_version);
-
-// Heading, text and the one button. Its click opens the download page, only when it is a web
-// address, and closes the window in the same frame either way.
-void update_modal_contents(const online::UpdateInfo& info, platform::Context& ctx);
 
 }  // namespace quorvane::screens

@@ -33,7 +33,7 @@ GuiHarness::GuiHarness(float width, float height, bool with_bold) {
   int w = 0;
   int h = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(FONT_ATLAS_TEXTURE));
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(kFontAtlasTexture));
   ctx.textures = &textures;
   ctx.imgui = gui_;
   ctx.input.monitor_size = platform::Vec2{1920.0f, 1080.0f};

@@ -22,7 +22,7 @@ namespace quorvane::testing {
 using FrameBody = std::function<void(platform::Context&)>;
 
 // The font atlas' texture id, far from the fake store's small ids.
-inline constexpr std::uintptr_t FONT_ATLAS_TEXTURE = 0xF0F0F0;
+inline constexpr std::uintptr_t kFontAtlasTexture = 0xF0F0F0;
 
 class GuiHarness {
  public:

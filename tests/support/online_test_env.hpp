@@ -64,20 +64,22 @@ struct TestPki {
 
 // What curl's descriptions of a time-out hold, as a regular expression: "Operation timed out
 // after …", or "SSL connection timeout" when the time runs out in the TLS handshake.
-inline constexpr const char* TIME_OUT = "(timed out|timeout)";
+inline constexpr const char* kTimeOut = "(timed out|timeout)";
+
+// A whole head that promises more body than it sends, and the failure of a reply whose head
+// never ended.
+inline const std::string kOkHead = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nmerci";
+inline constexpr const char* kCutHead = "réponse interrompue avant la fin de son en-tête";
 
 // The base of a suite of network tests: one test PKI for the whole suite, as making certificates
 // takes a while, and no proxy of the machine in the way of each test.
 template <typename Base = ::testing::Test>
 class TlsSuite : public Base {
  protected:
-  static void SetUpTestSuite() { pki_ = new TestPki(); }
-  static void TearDownTestSuite() {
-    delete pki_;
-    pki_ = nullptr;
-  }
+  static void SetUpTestSuite() { pki_.emplace(); }
+  static void TearDownTestSuite() { pki_.reset(); }
 
-  static inline TestPki* pki_ = nullptr;
+  static inline std::optional<TestPki> pki_;
   NoProxyEnvironment no_proxy_;
 };
 

@@ -24,7 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Every peer gives up after this, so that a test that goes wrong still ends.
-constexpr auto PEER_LIFETIME = std::chrono::seconds(30);
+constexpr auto kPeerLifetime = std::chrono::seconds(30);
 
 std::string lower_ascii(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -117,7 +117,7 @@ void ScriptedTlsPeer::serve() {
   sigaddset(&pipe_signal, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
 
-  const auto deadline = Clock::now() + PEER_LIFETIME;
+  const auto deadline = Clock::now() + kPeerLifetime;
   const auto going_on = [&] { return !stopping_ && Clock::now() < deadline; };
   pollfd listening{socket_, POLLIN, 0};
   while (going_on() && ::poll(&listening, 1, 50) <= 0) {

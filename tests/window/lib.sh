@@ -100,6 +100,11 @@ click_in_window() {
   xdotool mousemove --sync $((x + $1)) $((y + $2)) click 1
 }
 
+# The menu's Play button in the 1000 x 860 window; PLAY_X and PLAY_Y move the click elsewhere.
+click_play() {
+  click_in_window "${PLAY_X:-396}" "${PLAY_Y:-736}"
+}
+
 screenshot() {
   import -window root "$1"
 }

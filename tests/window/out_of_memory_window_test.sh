@@ -11,7 +11,7 @@ export LD_PRELOAD=$failing ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order
 start_app "$exe"
 wait_for_size 1000 860
 wait_for_pixels "$(mktemp --suffix=.png)" 12 12 "59,130,246" "the about button"
-click_in_window 396 736
+click_play
 expect_exit_status 1
 grep -qx "arrêt sur une exception : std::bad_alloc" "$ERR_FILE" || fail "no fatal line; standard error: $(cat "$ERR_FILE")"
 echo "ok"

@@ -28,7 +28,7 @@ wait_for_pixels "$shots/about.png" 500 129 "255,221,0" "the donation button"
 click_in_window 495 848
 wait_for_pixels "$shots/menu_again.png" "${menu_pixels[@]}"
 
-click_in_window 396 736
+click_play
 wait_until "Play to leave the menu" menu_left
 
 xdotool key Escape

@@ -42,7 +42,7 @@ wait_for_size 1000 860
 icon=$(xprop -id "$WINDOW" -notype _NET_WM_ICON)
 [[ "$icon" == *"Icon (64 x 64)"* ]] || fail "no window icon"
 
-click_in_window "${PLAY_X:-394}" "${PLAY_Y:-735}"
+click_play
 wait_for_size "$screen_w" "$screen_h"
 shot=$(mktemp --suffix=.png)
 MISMATCH=""

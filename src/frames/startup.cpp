@@ -1,4 +1,4 @@
-#include "engine/startup.hpp"
+#include "frames/startup.hpp"
 
 #include <system_error>
 #include <thread>
@@ -11,7 +11,7 @@
 #include "platform/regular_file.hpp"
 #include "screens/fonts.hpp"
 
-namespace quorvane::engine {
+namespace quorvane::frames {
 
 namespace {
 
@@ -23,9 +23,10 @@ constexpr std::size_t kMaxFontFileBytes = 64u << 20;
 
 StartupInputs default_startup_inputs() {
   StartupInputs inputs;
-  inputs.sounds = {asset_bytes(Asset::WallBounce), asset_bytes(Asset::PaddleHit), asset_bytes(Asset::Miss),
-                   asset_bytes(Asset::LevelUp)};
-  inputs.trophy = asset_bytes(Asset::Trophy);
+  inputs.sounds = {engine::asset_bytes(engine::Asset::WallBounce),
+                   engine::asset_bytes(engine::Asset::PaddleHit), engine::asset_bytes(engine::Asset::Miss),
+                   engine::asset_bytes(engine::Asset::LevelUp)};
+  inputs.trophy = engine::asset_bytes(engine::Asset::Trophy);
   inputs.bold_font_path = build::bold_font_path;
   inputs.open_gamepad = platform::open_gamepad_service;
   inputs.update_check = online::update_check_thread_entry;
@@ -42,15 +43,14 @@ platform::RgbaImage decode_window_icon(std::span<const std::uint8_t> icon_file) 
 }
 
 std::string application_name() {
-  return std::string("Quorvane v") + online::CURRENT_VERSION + " — build " + BUILD_DATE + " — " +
-         build::author_credit;
+  return std::string("Quorvane v") + build::release_line;
 }
 
-std::unique_ptr<App> create_app(ImGuiIO& io, const StartupInputs& inputs) {
-  auto app = std::make_unique<App>();
+std::unique_ptr<engine::App> create_app(ImGuiIO& io, const StartupInputs& inputs) {
+  auto app = std::make_unique<engine::App>();
 
-  for (std::size_t i = 0; i < kSoundKindCount; ++i)
-    app->sound_bank.sounds[i] = decode_sound(inputs.sounds[i]);
+  for (std::size_t i = 0; i < engine::kSoundKindCount; ++i)
+    app->sound_bank.sounds[i] = engine::decode_sound(inputs.sounds[i]);
 
   auto gamepad = inputs.open_gamepad();
   if (auto* service = std::get_if<std::unique_ptr<platform::GamepadService>>(&gamepad)) {
@@ -68,8 +68,6 @@ std::unique_ptr<App> create_app(ImGuiIO& io, const StartupInputs& inputs) {
     // Unlike the other facilities, the update check is not optional: without its thread, stop.
     platform::fatal(std::string("impossible de démarrer la vérification de mise à jour : ") + error.what());
   }
-
-  app->update_info.reset();
 
   auto trophy = platform::decode_png(inputs.trophy);
   if (auto* image = std::get_if<platform::RgbaImage>(&trophy)) {
@@ -91,9 +89,8 @@ std::unique_ptr<App> create_app(ImGuiIO& io, const StartupInputs& inputs) {
     platform::write_error_line("titres en gras désactivés : " + inputs.bold_font_path + " illisible (" +
                                bold.error + ")");
     screens::install_fonts(io, {});
-    app->bold_titles = false;
   }
   return app;
 }
 
-}  // namespace quorvane::engine
+}  // namespace quorvane::frames

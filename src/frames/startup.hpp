@@ -17,14 +17,12 @@
 
 struct ImGuiIO;
 
-namespace quorvane::engine {
-
-inline constexpr const char* BUILD_DATE = "2026-09-24";
+namespace quorvane::frames {
 
 // What start-up reads; the defaults are the embedded assets and the build settings, and tests
 // swap in broken ones to reach every failure line.
 struct StartupInputs {
-  std::array<std::span<const std::uint8_t>, kSoundKindCount> sounds;
+  std::array<std::span<const std::uint8_t>, engine::kSoundKindCount> sounds;
   std::span<const std::uint8_t> trophy;
   std::string bold_font_path;
   platform::FontCheckWork* bold_font_work = nullptr;  // when set, receives what the font check did
@@ -36,10 +34,10 @@ StartupInputs default_startup_inputs();
 // Decodes the window icon; an icon that cannot be decoded stops the program.
 platform::RgbaImage decode_window_icon(std::span<const std::uint8_t> icon_file);
 
-// "Quorvane v0.18.0 — build 2026-09-24 — " and the author credit.
+// "Quorvane v", the version, the build date and the author credit.
 std::string application_name();
 
 // Builds the app on the main thread; installs the fonts into `io`.
-std::unique_ptr<App> create_app(ImGuiIO& io, const StartupInputs& inputs = default_startup_inputs());
+std::unique_ptr<engine::App> create_app(ImGuiIO& io, const StartupInputs& inputs = default_startup_inputs());
 
-}  // namespace quorvane::engine
+}  // namespace quorvane::frames
