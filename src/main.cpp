@@ -47,9 +47,8 @@ int main() {
 
   std::optional<std::string> failure;
   try {
-    failure = platform::run_shell(options, [](ImGuiIO& io) {
-      return std::make_unique<QuorvaneApp>(frames::create_app(io));
-    });
+    failure = platform::run_shell(
+        options, [](ImGuiIO& io) { return std::make_unique<QuorvaneApp>(frames::create_app(io)); });
   } catch (const std::exception& e) {
     // Out of memory in a frame, say: the one line of every fatal stop rather than an abort.
     platform::fatal(std::string("arrêt sur une exception : ") + e.what());

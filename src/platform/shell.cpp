@@ -1,10 +1,10 @@
 #include "platform/shell.hpp"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
-#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,8 @@ namespace {
 
 std::string sdl_error(const char* what) {
   const char* detail = SDL_GetError();
-  return std::string(what) + (detail != nullptr && detail[0] != '\0' ? std::string(": ") + detail : std::string());
+  return std::string(what) +
+         (detail != nullptr && detail[0] != '\0' ? std::string(": ") + detail : std::string());
 }
 
 struct SdlSession {
@@ -40,8 +41,8 @@ struct SdlSession {
 void set_icon(SDL_Window* window, const RgbaImage* icon) {
   if (icon == nullptr || icon->pixels.empty()) return;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<std::uint8_t*>(icon->pixels.data()), static_cast<int>(icon->width), static_cast<int>(icon->height),
-      32, static_cast<int>(icon->width * 4), SDL_PIXELFORMAT_RGBA32);
+      const_cast<std::uint8_t*>(icon->pixels.data()), static_cast<int>(icon->width),
+      static_cast<int>(icon->height), 32, static_cast<int>(icon->width * 4), SDL_PIXELFORMAT_RGBA32);
   if (surface == nullptr) return;
   SDL_SetWindowIcon(window, surface);
   SDL_FreeSurface(surface);
@@ -74,8 +75,7 @@ struct CommandResult {
   std::optional<double> repaint_after;
 };
 
-CommandResult apply_commands(SDL_Window* window, WindowFrame& frame,
-                             const std::vector<Command>& commands) {
+CommandResult apply_commands(SDL_Window* window, WindowFrame& frame, const std::vector<Command>& commands) {
   CommandResult result;
   for (const Command& command : commands) {
     if (const auto* full = std::get_if<SetFullscreen>(&command)) {
@@ -124,10 +124,10 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
 
-  session.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                    static_cast<int>(options.inner_width), static_cast<int>(options.inner_height),
-                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                        SDL_WINDOW_HIDDEN);
+  session.window = SDL_CreateWindow(
+      options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+      static_cast<int>(options.inner_width), static_cast<int>(options.inner_height),
+      SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (session.window == nullptr) return sdl_error("cannot open the window");
   set_icon(session.window, options.icon);
   WindowFrame frame(session.window);
@@ -217,7 +217,8 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
     }
 
     const CommandResult result = apply_commands(session.window, frame, ctx.commands);
-    repaint_at = result.repaint_after ? std::optional<double>(seconds_now() + *result.repaint_after) : std::nullopt;
+    repaint_at =
+        result.repaint_after ? std::optional<double>(seconds_now() + *result.repaint_after) : std::nullopt;
     if (result.close) running = false;
   }
   app.reset();  // the app's textures go while the GL context is still current

@@ -2,9 +2,11 @@
 
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
@@ -19,44 +21,42 @@ namespace {
 // How long the window manager may take to answer; past it the borders count as zero.
 constexpr auto kFrameAnswerLimit = std::chrono::seconds(2);
 
-bool wm_supports(Display* display, Atom feature) {
-  Atom type = None;
+// The items of a property of 32-bit items, or nothing when the window has no such property.
+std::optional<std::vector<long>> property_items(Display* display, Window window, Atom property, Atom type,
+                                                long max_items) {
+  Atom actual_type = None;
   int format = 0;
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
-  if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM, &type,
-                         &format, &count, &after, &data) != Success ||
-      data == nullptr) {
-    return false;
-  }
-  bool found = false;
-  const auto* atoms = reinterpret_cast<const Atom*>(data);
-  for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == feature;
-  XFree(data);
-  return found;
-}
-
-std::optional<FrameBorders> read_frame_extents(Display* display, Window window, Atom extents) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
-                         &data) != Success ||
+  if (XGetWindowProperty(display, window, property, 0, max_items, False, type, &actual_type, &format, &count,
+                         &after, &data) != Success ||
       data == nullptr) {
     return std::nullopt;
   }
-  std::optional<FrameBorders> borders;
-  if (format == 32 && count == 4) {
-    const auto* v = reinterpret_cast<const long*>(data);  // left, right, top, bottom
-    borders = FrameBorders{static_cast<int>(v[2]), static_cast<int>(v[0]), static_cast<int>(v[3]),
-                           static_cast<int>(v[1])};
+  std::optional<std::vector<long>> items;
+  // Xlib hands 32-bit items over as longs.
+  if (format == 32) {
+    const auto* values = reinterpret_cast<const long*>(data);
+    items.emplace(values, values + count);
   }
   XFree(data);
-  return borders;
+  return items;
+}
+
+bool wm_supports(Display* display, Atom feature) {
+  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+  const std::optional<std::vector<long>> atoms =
+      property_items(display, DefaultRootWindow(display), supported, XA_ATOM, 4096);
+  return atoms && std::find(atoms->begin(), atoms->end(), static_cast<long>(feature)) != atoms->end();
+}
+
+std::optional<FrameBorders> read_frame_extents(Display* display, Window window, Atom extents) {
+  const std::optional<std::vector<long>> v = property_items(display, window, extents, XA_CARDINAL, 4);
+  if (!v || v->size() != 4) return std::nullopt;
+  // The property lists left, right, top, bottom.
+  return FrameBorders{static_cast<int>((*v)[2]), static_cast<int>((*v)[0]), static_cast<int>((*v)[3]),
+                      static_cast<int>((*v)[1])};
 }
 
 // Asks the window manager to set the extents it will use (the standard request for windows not

@@ -5,11 +5,12 @@
 
 #include "engine/settings.hpp"
 #include "platform/context.hpp"
+#include "screens/fonts.hpp"
 
 namespace quorvane::screens {
 
 inline constexpr float ABOUT_COLUMN_WIDTH = 600.0f;
-inline constexpr float ABOUT_TITLE_SIZE = 16.0f;
+inline constexpr float ABOUT_TITLE_SIZE = kTitleFontSize;  // the atlas holds that size
 inline const ImVec2 CONTROLS_GRID_SPACING{20.0f, 6.0f};
 inline constexpr float CONTROLS_GRID_MAX_COLUMN_WIDTH = 420.0f;
 
