@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "platform/gl_texture_store.hpp"
+#include "platform/gui_pointer.hpp"
 #include "platform/keys.hpp"
 #include "platform/window_frame.hpp"
 
@@ -200,6 +201,7 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    take_gui_pointer_from_window(session.window);
     ImGui::NewFrame();
     app->update(ctx);
     ImGui::Render();

@@ -93,11 +93,18 @@ wait_for_size() {
   fi
 }
 
-# Clicks at a point given in the window's content coordinates.
-click_in_window() {
+# Moves the pointer, through XTest as remote desktops do, to a point given in the window's content
+# coordinates.
+move_pointer_in_window() {
   local x y
   read -r x y _ _ < <(window_box)
-  xdotool mousemove --sync $((x + $1)) $((y + $2)) click 1
+  xdotool mousemove --sync $((x + $1)) $((y + $2))
+}
+
+# Clicks at a point given in the window's content coordinates.
+click_in_window() {
+  move_pointer_in_window "$1" "$2"
+  xdotool click 1
 }
 
 # The menu's Play button in the 1000 x 860 window; PLAY_X and PLAY_Y move the click elsewhere.
