@@ -10,6 +10,7 @@
 #include "engine/assets.hpp"
 #include "frames/frame_loop.hpp"
 #include "frames/startup.hpp"
+#include "platform/closed_pipes.hpp"
 #include "platform/https_client.hpp"
 #include "platform/log.hpp"
 #include "platform/shell.hpp"
@@ -29,6 +30,8 @@ class QuorvaneApp final : public quorvane::platform::ShellApp {
 
 int main() {
   using namespace quorvane;
+  // Before anything writes: the first failure line into a closed standard error must not end us.
+  platform::ignore_closed_pipes();
   // The window title holds em dashes: the window system's text conversion must read it as UTF-8.
   // Only the character type is taken from the environment, never the number format.
   const char* ctype = std::setlocale(LC_CTYPE, "");

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+
+#include "platform/closed_pipes.hpp"
 
 namespace quorvane::platform {
 namespace {
@@ -40,6 +43,15 @@ TEST(ProcessRunner, StandardInputIsEmpty) {
 TEST(ProcessRunner, AProgramThatCannotBeStartedGivesNothing) {
   EXPECT_FALSE(run_process("quorvane-no-such-program", {}));
   EXPECT_FALSE(run_process("/nonexistent/dir/reg", {"query"}));
+}
+
+TEST(ProcessRunner, ProgramsGetTheUsualBrokenPipeSignalThoughTheProgramIgnoresIt) {
+  ignore_closed_pipes();
+  const std::optional<ProcessOutput> run = run_process("sh", {"-c", "yes | head -n 1 >/dev/null"});
+  std::signal(SIGPIPE, SIG_DFL);
+  ASSERT_TRUE(run);
+  // Had it inherited the ignored signal, yes would go on to a write error and report it.
+  EXPECT_EQ(run->standard_error, "");
 }
 
 }  // namespace

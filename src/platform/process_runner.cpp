@@ -7,6 +7,7 @@
 #else
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,6 +172,24 @@ struct FileActions {
   }
 };
 
+// The program ignores SIGPIPE for itself; the programs it runs get the usual default back.
+bool restore_pipe_signal(posix_spawnattr_t& attributes) {
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  return posix_spawnattr_setsigdefault(&attributes, &defaults) == 0 &&
+         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF) == 0;
+}
+
+struct SpawnAttributes {
+  posix_spawnattr_t attributes;
+  bool initialised = posix_spawnattr_init(&attributes) == 0;
+  bool ready = initialised && restore_pipe_signal(attributes);
+  ~SpawnAttributes() {
+    if (initialised) posix_spawnattr_destroy(&attributes);
+  }
+};
+
 // Reads both pipes until each reaches its end; polling both keeps a child that fills one
 // pipe's buffer from waiting on us forever.
 void drain(Pipe& out, Pipe& err, ProcessOutput& output) {
@@ -206,7 +225,8 @@ std::optional<ProcessOutput> run_process(const std::string& program,
   Pipe out;
   Pipe err;
   FileActions files;
-  if (!out.open() || !err.open() || !files.ready) return std::nullopt;
+  SpawnAttributes spawn;
+  if (!out.open() || !err.open() || !files.ready || !spawn.ready) return std::nullopt;
   if (posix_spawn_file_actions_addopen(&files.actions, 0, "/dev/null", O_RDONLY, 0) != 0 ||
       posix_spawn_file_actions_adddup2(&files.actions, out.write_end, 1) != 0 ||
       posix_spawn_file_actions_adddup2(&files.actions, err.write_end, 2) != 0) {
@@ -219,7 +239,7 @@ std::optional<ProcessOutput> run_process(const std::string& program,
   argv.push_back(nullptr);
 
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, program.c_str(), &files.actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&pid, program.c_str(), &files.actions, &spawn.attributes, argv.data(), environ);
   out.close_write();
   err.close_write();
   if (spawned != 0) return std::nullopt;

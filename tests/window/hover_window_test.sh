@@ -78,7 +78,7 @@ steps=("$outside" none
 set -- "${steps[@]}"
 while [ $# -gt 0 ]; do
   if [ "$1" = off ]; then
-    xdotool mousemove --sync 0 0
+    move_pointer 0 0
   else
     # shellcheck disable=SC2086  # the place is "x y"
     move_pointer_in_window $1

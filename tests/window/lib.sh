@@ -32,22 +32,48 @@ visible_window() {
   [ -n "$WINDOW" ]
 }
 
-# Starts the program in an empty working folder and waits for its window, which shows only once
-# its first frame is drawn; sets APP_PID, WINDOW, WORK_DIR, ERR_FILE.
-start_app() {
-  local exe=$1
-  WORK_DIR=$(mktemp -d)
-  ERR_FILE=$(mktemp)
-  (cd "$WORK_DIR" && exec env SDL_AUDIODRIVER=dummy "$exe" 2>"$ERR_FILE") &
-  APP_PID=$!
-  trap 'kill "$APP_PID" 2>/dev/null || true' EXIT
-  wait_until "the window to show" visible_window
-}
-
 app_ended() {
   local state
   state=$(awk '{print $3}' "/proc/$APP_PID/stat" 2>/dev/null || echo gone)
   [ "$state" = Z ] || [ "$state" = gone ]
+}
+
+# Fails at once, with the exit status, if the program has ended; $1 says what it was awaited for.
+fail_if_ended() {
+  local status=0
+  app_ended || return 0
+  wait "$APP_PID" || status=$?
+  fail "the program ended with status $status before $1; stderr: $(cat "$ERR_FILE")"
+}
+
+holds_or_ended() {
+  app_ended || "$@"
+}
+
+# Waits until the condition holds, and fails at once if the program ends first.
+wait_while_running() {
+  local what=$1
+  shift
+  wait_until "$what" holds_or_ended "$@"
+  fail_if_ended "$what"
+}
+
+# Starts the program in an empty working folder and waits for its window, which shows only once
+# its first frame is drawn; sets APP_PID, WINDOW, WORK_DIR, ERR_FILE. The program's sound goes to
+# SDL's driver APP_AUDIO_DRIVER (default: its dummy output); when APP_OUTPUT_FD is set, standard
+# output and error both go to that descriptor instead of standard error going to ERR_FILE.
+start_app() {
+  local exe=$1
+  WORK_DIR=$(mktemp -d)
+  ERR_FILE=$(mktemp)
+  (
+    cd "$WORK_DIR"
+    if [ -n "${APP_OUTPUT_FD:-}" ]; then exec 1>&"$APP_OUTPUT_FD" 2>&1; else exec 2>"$ERR_FILE"; fi
+    exec env SDL_AUDIODRIVER="${APP_AUDIO_DRIVER:-dummy}" "$exe"
+  ) &
+  APP_PID=$!
+  trap 'kill "$APP_PID" 2>/dev/null || true' EXIT
+  wait_while_running "the window to show" visible_window
 }
 
 # Waits for the program to end and checks its exit status.
@@ -93,12 +119,19 @@ wait_for_size() {
   fi
 }
 
-# Moves the pointer, through XTest as remote desktops do, to a point given in the window's content
-# coordinates.
+# Moves the pointer, through XTest as remote desktops do, to a point of the screen. xdotool's
+# --sync awaits the motion, and there is none when the pointer is already there.
+move_pointer() {
+  local at
+  at=$(xdotool getmouselocation --shell | awk -F= '/^[XY]=/{printf "%s ", $2}')
+  [ "$at" = "$1 $2 " ] || xdotool mousemove --sync "$1" "$2"
+}
+
+# The same with a point given in the window's content coordinates.
 move_pointer_in_window() {
   local x y
   read -r x y _ _ < <(window_box)
-  xdotool mousemove --sync $((x + $1)) $((y + $2))
+  move_pointer $((x + $1)) $((y + $2))
 }
 
 # Clicks at a point given in the window's content coordinates.
