@@ -239,7 +239,8 @@ std::optional<ProcessOutput> run_process(const std::string& program,
   argv.push_back(nullptr);
 
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, program.c_str(), &files.actions, &spawn.attributes, argv.data(), environ);
+  const int spawned =
+      posix_spawnp(&pid, program.c_str(), &files.actions, &spawn.attributes, argv.data(), environ);
   out.close_write();
   err.close_write();
   if (spawned != 0) return std::nullopt;
