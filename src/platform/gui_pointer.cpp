@@ -1,5 +1,6 @@
 #include "platform/gui_pointer.hpp"
 
+#include <SDL.h>
 #include <imgui.h>
 
 #include <cfloat>

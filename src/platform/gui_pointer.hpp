@@ -1,7 +1,7 @@
 // Where the GUI sees the pointer: the window's own pointer state, not the desktop-wide one.
 #pragma once
 
-#include <SDL.h>
+struct SDL_Window;
 
 namespace quorvane::platform {
 
