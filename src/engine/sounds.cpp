@@ -29,7 +29,9 @@ SoundDuration duration_of(std::uint64_t samples, std::uint16_t channels, std::ui
 }  // namespace
 
 SoundBank::SoundBank() = default;
-SoundBank::~SoundBank() = default;
+SoundBank::~SoundBank() {
+  release_sound_bank(*this);
+}
 SoundBank::SoundBank(SoundBank&&) noexcept = default;
 SoundBank& SoundBank::operator=(SoundBank&&) noexcept = default;
 
@@ -102,6 +104,11 @@ void open_sound_output(SoundBank& bank, std::uint16_t channels, std::uint32_t sa
 
 void close_sound_output(SoundBank& bank) {
   bank.output.reset();
+}
+
+void release_sound_bank(SoundBank& bank) {
+  close_sound_output(bank);
+  for (DecodedSound& sound : bank.sounds) sound.samples.reset();
 }
 
 void play_sound(const SoundBank& bank, SoundKind kind) {

@@ -31,7 +31,7 @@ struct DecodedSound {
 
 struct SoundBank {
   SoundBank();
-  ~SoundBank();
+  ~SoundBank();  // as release_sound_bank
   SoundBank(SoundBank&&) noexcept;
   SoundBank& operator=(SoundBank&&) noexcept;
   std::unique_ptr<platform::AudioOutput> output;  // absent outside a game
@@ -48,6 +48,10 @@ DecodedSound decode_sound(std::span<const std::uint8_t> file);
 // Closing stops every sound and prints nothing.
 void open_sound_output(SoundBank& bank, std::uint16_t channels = 0, std::uint32_t sample_rate = 0);
 void close_sound_output(SoundBank& bank);
+
+// Closes the output, which silences every sound still playing, then lets go of the sounds, in
+// the order of their kinds.
+void release_sound_bank(SoundBank& bank);
 
 // Starts a copy of the sound on the open output; nothing without one.
 void play_sound(const SoundBank& bank, SoundKind kind);
