@@ -77,8 +77,10 @@ DecodedSound decode_sound(std::span<const std::uint8_t> file) {
   return sound;
 }
 
-void open_sound_output(SoundBank& bank, std::uint16_t channels, std::uint32_t sample_rate) {
-  auto opened = platform::open_default_audio_output(channels, sample_rate);
+void open_sound_output(SoundBank& bank, std::optional<platform::AudioFormat> reported) {
+  // The previous game's output goes first: the audio thread takes one request at a time.
+  bank.output.reset();
+  auto opened = platform::open_default_audio_output(reported);
   if (auto* error = std::get_if<std::string>(&opened)) {
     bank.output.reset();
     platform::write_error_line("son indisponible : impossible d'ouvrir le périphérique de sortie (" + *error +

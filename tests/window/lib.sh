@@ -33,12 +33,14 @@ visible_window() {
 }
 
 # Starts the program in an empty working folder and waits for its window, which shows only once
-# its first frame is drawn; sets APP_PID, WINDOW, WORK_DIR, ERR_FILE.
+# its first frame is drawn; sets APP_PID, WINDOW, WORK_DIR, ERR_FILE. The program runs with SDL's
+# silent audio driver, or with the arguments of `env` in the array APP_ENV when it is set.
 start_app() {
   local exe=$1
   WORK_DIR=$(mktemp -d)
   ERR_FILE=$(mktemp)
-  (cd "$WORK_DIR" && exec env SDL_AUDIODRIVER=dummy "$exe" 2>"$ERR_FILE") &
+  [ -n "${APP_ENV+set}" ] || APP_ENV=(SDL_AUDIODRIVER=dummy)
+  (cd "$WORK_DIR" && exec env "${APP_ENV[@]}" "$exe" 2>"$ERR_FILE") &
   APP_PID=$!
   trap 'kill "$APP_PID" 2>/dev/null || true' EXIT
   wait_until "the window to show" visible_window
