@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -101,13 +102,33 @@ Opened open_here(std::optional<AudioFormat> stand_in, std::chrono::steady_clock:
   return output;
 }
 
-// One opening, shared with the audio thread: either the caller takes its outcome in time, or the
-// audio thread, finding it given up, closes what it opened.
+// One opening, shared with the audio thread. The caller waits for the audio thread to come to it
+// (behind a close, which can take a second or two on some servers), then for the opening itself;
+// past either bound it gives the opening up, and the audio thread, finding it given up, skips it
+// or closes what it opened.
 struct OpenAttempt {
   std::mutex lock;
+  std::condition_variable changed;
+  std::optional<std::chrono::steady_clock::time_point> started;
   bool given_up = false;
   std::optional<Opened> outcome;
 };
+
+// Openings given up while they ran: until each ends, SDL is asked nothing more.
+std::mutex hanging_lock;
+int hanging_openings = 0;
+
+bool an_opening_hangs() {
+  std::lock_guard<std::mutex> held(hanging_lock);
+  return hanging_openings > 0;
+}
+
+void count_hanging(int change) {
+  std::lock_guard<std::mutex> held(hanging_lock);
+  hanging_openings += change;
+}
+
+const char* const kStillHanging = "le système audio ne répond toujours pas à une demande précédente";
 
 }  // namespace
 
@@ -128,23 +149,43 @@ AudioFormat format_to_ask(std::optional<AudioFormat> reported) {
 }
 
 Opened open_default_audio_output(std::optional<AudioFormat> reported) {
-  // SDL's audio calls must not run beside one another: while an earlier opening or closing
-  // still hangs on the audio thread, nothing more is asked of SDL.
-  if (audio_thread_busy())
-    return std::string("le système audio ne répond toujours pas à une demande précédente");
-  const auto deadline = std::chrono::steady_clock::now() + kAudioAnswerBound;
+  // SDL's audio calls must not run beside one another, and a hung one may never return: while an
+  // opening given up still runs, nothing more is asked of SDL.
+  if (an_opening_hangs()) return std::string(kStillHanging);
   auto attempt = std::make_shared<OpenAttempt>();
-  run_on_audio_thread(
-      [attempt, reported, deadline] {
-        Opened opened = open_here(reported, deadline);
-        std::lock_guard<std::mutex> held(attempt->lock);
-        if (!attempt->given_up) attempt->outcome = std::move(opened);
-        // Otherwise `opened` goes here: an output closes at once, on this thread.
-      },
-      kAudioAnswerBound);
-  std::lock_guard<std::mutex> held(attempt->lock);
-  if (attempt->outcome) return std::move(*attempt->outcome);
+  post_to_audio_thread([attempt, reported] {
+    std::chrono::steady_clock::time_point deadline;
+    {
+      std::lock_guard<std::mutex> held(attempt->lock);
+      if (attempt->given_up) return;
+      attempt->started = std::chrono::steady_clock::now();
+      deadline = *attempt->started + kAudioAnswerBound;
+    }
+    attempt->changed.notify_all();
+    Opened opened = open_here(reported, deadline);
+    bool given_up = false;
+    {
+      std::lock_guard<std::mutex> held(attempt->lock);
+      given_up = attempt->given_up;
+      if (!given_up) attempt->outcome = std::move(opened);
+    }
+    attempt->changed.notify_all();
+    // A late output goes here, on this thread, and closes at once.
+    if (given_up) count_hanging(-1);
+  });
+
+  std::unique_lock<std::mutex> held(attempt->lock);
+  const auto asked = std::chrono::steady_clock::now();
+  if (!attempt->changed.wait_until(held, asked + kAudioAnswerBound,
+                                   [&] { return attempt->started.has_value(); })) {
+    attempt->given_up = true;  // never started: the audio thread will skip it
+    return std::string(kStillHanging);
+  }
+  const auto deadline = *attempt->started + kAudioAnswerBound;
+  if (attempt->changed.wait_until(held, deadline, [&] { return attempt->outcome.has_value(); }))
+    return std::move(*attempt->outcome);
   attempt->given_up = true;
+  count_hanging(+1);
   return no_answer_reason();
 }
 

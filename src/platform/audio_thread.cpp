@@ -66,19 +66,39 @@ AudioThread& audio_thread() {
 
 }  // namespace
 
-bool run_on_audio_thread(std::function<void()> job, std::chrono::milliseconds bound) {
+namespace {
+
+void hand_over(std::function<void()> job, std::shared_ptr<Ending> ending) {
   AudioThread& thread = audio_thread();
-  if (std::this_thread::get_id() == thread.id) {
+  {
+    std::lock_guard<std::mutex> held(thread.lock);
+    thread.jobs.push_back(Job{std::move(job), std::move(ending)});
+    ++thread.unfinished;
+  }
+  thread.work.notify_one();
+}
+
+bool on_audio_thread() {
+  return std::this_thread::get_id() == audio_thread().id;
+}
+
+}  // namespace
+
+void post_to_audio_thread(std::function<void()> job) {
+  if (on_audio_thread()) {
+    job();
+    return;
+  }
+  hand_over(std::move(job), std::make_shared<Ending>());
+}
+
+bool run_on_audio_thread(std::function<void()> job, std::chrono::milliseconds bound) {
+  if (on_audio_thread()) {
     job();
     return true;
   }
   auto ending = std::make_shared<Ending>();
-  {
-    std::lock_guard<std::mutex> held(thread.lock);
-    thread.jobs.push_back(Job{std::move(job), ending});
-    ++thread.unfinished;
-  }
-  thread.work.notify_one();
+  hand_over(std::move(job), ending);
   std::unique_lock<std::mutex> held(ending->lock);
   return ending->ended_signal.wait_for(held, bound, [&] { return ending->ended; });
 }

@@ -13,6 +13,10 @@ namespace quorvane::platform {
 // without it. Opening a real device takes some tens of milliseconds.
 inline constexpr std::chrono::milliseconds kAudioAnswerBound{2000};
 
+// Hands `job` to the audio thread, to run after every job handed over before it; whatever it
+// shares with the caller must be shared by ownership. From the audio thread itself it runs at once.
+void post_to_audio_thread(std::function<void()> job);
+
 // Runs `job` on the audio thread, after every job handed over before it, and waits for its end
 // at most `bound`. False when it has not ended by then: it still runs to its end there, later,
 // and whatever it shares with the caller must be shared by ownership. From the audio thread
