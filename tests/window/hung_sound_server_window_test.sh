@@ -1,29 +1,43 @@
 #!/usr/bin/env bash
 # A sound server that takes the connection and never answers: Play still gives the game, silent,
 # with the one line of an output that cannot be opened, and the program ends at once on a
-# termination request. Tried through SDL's PulseAudio driver and through ALSA's PulseAudio plug-in,
-# where the opening hangs inside SDL itself.
+# termination request. Tried through SDL's PulseAudio driver, where the program's own asking finds
+# no answer, and through ALSA's PulseAudio plug-in, where the opening hangs inside SDL itself.
 source "$(dirname "$0")/lib.sh"
 exe=$1
 listener_exe=$3
 unavailable="son indisponible : impossible d'ouvrir le périphérique de sortie ("
-# A normal end takes some tens of milliseconds; a program that waits on the hung opening never ends.
+# An end takes a few tenths of a second, on a loaded machine too; a program that waits on the hung
+# opening never ends.
 TERM_SECONDS=${QUORVANE_TERM_WAIT:-1}
 
 runtime=$(mktemp -d)
 socket=$runtime/native
 "$listener_exe" "$socket" &
 listener_pid=$!
-trap 'kill "$listener_pid" 2>/dev/null || true; rm -rf "$runtime"' EXIT
+cleanup() {
+  kill "${APP_PID:-}" 2>/dev/null || true
+  kill "$listener_pid" 2>/dev/null || true
+  rm -rf "$runtime"
+}
+trap cleanup EXIT
 wait_until "the stand-in server to listen" test -S "$socket"
 
 line_written() {
   grep -q -F "$unavailable" "$ERR_FILE"
 }
 
+# Microseconds now; poll's deadline counts whole seconds, too coarse for this one.
+now_us() {
+  echo "${EPOCHREALTIME//[!0-9]/}"
+}
+
 ended_within() {
-  local seconds=$1 start=$SECONDS
-  WAIT_SECONDS=$seconds poll app_ended
+  local deadline=$(($(now_us) + $1 * 1000000))
+  until app_ended; do
+    [ "$(now_us)" -lt "$deadline" ] || return 1
+    sleep 0.01
+  done
 }
 
 read -r screen_w screen_h < <(screen_size)
@@ -32,6 +46,7 @@ for route in "-u SDL_AUDIODRIVER" "SDL_AUDIODRIVER=alsa"; do
   # shellcheck disable=SC2206 # the route is one or two words of env
   APP_ENV=($route PULSE_SERVER="unix:$socket" XDG_RUNTIME_DIR="$runtime" HOME="$runtime")
   start_app "$exe"
+  trap cleanup EXIT
   wait_for_size 1000 860
   click_play
   wait_for_size "$screen_w" "$screen_h"
