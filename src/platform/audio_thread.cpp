@@ -64,10 +64,6 @@ AudioThread& audio_thread() {
   return *thread;
 }
 
-}  // namespace
-
-namespace {
-
 void hand_over(std::function<void()> job, std::shared_ptr<Ending> ending) {
   AudioThread& thread = audio_thread();
   {
