@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcpp-httplib-dev
   xvfb openbox xdotool wmctrl x11-utils imagemagick xauth
-  pulseaudio pulseaudio-utils
+  pulseaudio
 )
 
 missing=()
