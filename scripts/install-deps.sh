@@ -4,12 +4,13 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang
-  libsdl2-dev libx11-dev libimgui-dev libfreetype-dev libgl-dev libstb-dev
+  libsdl2-dev libpulse-dev libx11-dev libimgui-dev libfreetype-dev libgl-dev libstb-dev
   libcurl4-openssl-dev libssl-dev openssl ca-certificates nlohmann-json3-dev
   fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcpp-httplib-dev
   xvfb openbox xdotool wmctrl x11-utils imagemagick xauth
+  pulseaudio
 )
 
 missing=()

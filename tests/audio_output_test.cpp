@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -75,6 +76,14 @@ class AudioOutputTest : public testing::Test {
   bool had_driver_ = false;
   std::string old_driver_;
 };
+
+// The one line of a failed opening, whose reason (SDL's own text here) names `cause`.
+void expect_unavailable_line(const std::string& written, const std::string& cause) {
+  EXPECT_THAT(written, testing::StartsWith(kUnavailable));
+  EXPECT_THAT(written, testing::EndsWith(")\n"));
+  EXPECT_THAT(written, testing::HasSubstr(cause));
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
+}
 
 double energy(const std::vector<float>& samples) {
   double sum = 0.0;
@@ -150,12 +159,9 @@ TEST_F(AudioOutputTest, NoUsableDeviceWritesOneLineEachGameAndLeavesTheGameSilen
     SCOPED_TRACE(game);
     testing::internal::CaptureStderr();
     open_sound_output(bank_);
-    const std::string sdl_error = SDL_GetError();
     play_sound(bank_, SoundKind::WallBounce);
     close_sound_output(bank_);
-    const std::string written = testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(sdl_error.empty());
-    EXPECT_EQ(written, kUnavailable + sdl_error + ")\n");
+    expect_unavailable_line(testing::internal::GetCapturedStderr(), "'quorvane-no-such-driver'");
     EXPECT_FALSE(bank_.output);
     EXPECT_EQ(bank_.sounds[0].samples.use_count(), 1) << "nothing took the sound";
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
@@ -177,32 +183,35 @@ TEST_F(AudioOutputTest, AFailedOpenReleasesTheOutputOfThePreviousGame) {
   use_disk_driver(file_.parent_path() / "quorvane-missing-folder" / "out.raw");
   testing::internal::CaptureStderr();
   open_sound_output(bank_);
-  const std::string sdl_error = SDL_GetError();
-  const std::string written = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(written, kUnavailable + sdl_error + ")\n");
+  expect_unavailable_line(testing::internal::GetCapturedStderr(), "quorvane-missing-folder");
   EXPECT_FALSE(bank_.output);
   EXPECT_TRUE(previous.expired());
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 // Outputs of 3, 5 and 7 channels (2.1, 4.1, 6.1) are the ones SDL's whole-buffer converter
-// cannot resample to; the disk driver opens them as asked. Every sound of the game must reach
-// them, each on the front left and right as SDL's layout puts it, with its whole energy.
-TEST_F(AudioOutputTest, EverySoundReachesAnOutputOfAnOddChannelCount) {
+// cannot resample to; the disk driver opens them as asked. Devices of more than 8 channels
+// (PulseAudio and PipeWire sinks have up to 32) are opened with 8, SDL's most, for the sound
+// server to mix down. Every sound of the game must reach each output, on the front left and right
+// as SDL's layout puts it, with its whole energy.
+TEST_F(AudioOutputTest, EverySoundReachesOutputsOfEveryChannelCountADeviceReports) {
   struct Format {
-    std::uint16_t channels;
+    std::uint16_t channels;  // as the device reports it
     std::uint32_t rate;
+    std::uint16_t opened_channels;
   };
-  for (const Format format : {Format{3, 48000}, Format{5, 44100}, Format{7, 22050}}) {
+  for (const Format format :
+       {Format{3, 48000, 3}, Format{5, 44100, 5}, Format{7, 22050, 7}, Format{9, 48000, 8},
+        Format{12, 48000, 8}, Format{16, 44100, 8}, Format{32, 48000, 8}}) {
     SCOPED_TRACE(testing::Message() << format.channels << " channels at " << format.rate << " Hz");
     use_disk_driver(file_);
     for (std::size_t kind = 0; kind < kSoundKindCount; ++kind)
       bank_.sounds[kind] = decode_sound(asset_bytes(kGameAssets[kind]));
     testing::internal::CaptureStderr();
-    open_sound_output(bank_, format.channels, format.rate);
+    open_sound_output(bank_, platform::AudioFormat{format.channels, format.rate});
     EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::Not(testing::HasSubstr("son indisponible")));
     ASSERT_TRUE(bank_.output);
-    ASSERT_EQ(bank_.output->mixer->channels, format.channels);
+    ASSERT_EQ(bank_.output->mixer->channels, format.opened_channels);
     ASSERT_EQ(bank_.output->mixer->sample_rate, format.rate);
 
     for (std::size_t kind = 0; kind < kSoundKindCount; ++kind)
@@ -219,7 +228,7 @@ TEST_F(AudioOutputTest, EverySoundReachesAnOutputOfAnOddChannelCount) {
         const std::uint16_t source = sound.channels == 1 ? 0 : side;
         expected += channel_energy_rate(*sound.samples, sound.channels, source, sound.sample_rate);
       }
-      EXPECT_NEAR(channel_energy_rate(written, format.channels, side, format.rate), expected,
+      EXPECT_NEAR(channel_energy_rate(written, format.opened_channels, side, format.rate), expected,
                   expected * 0.05);
     }
     std::filesystem::remove(file_);
@@ -237,7 +246,7 @@ TEST_F(AudioOutputTest, ASoundThatCannotBeConvertedIsReportedOnceWhenTheOutputOp
   wide.samples = std::make_shared<const std::vector<float>>(9 * 100, 0.25f);
 
   testing::internal::CaptureStderr();
-  open_sound_output(bank_, 2, 48000);
+  open_sound_output(bank_, platform::AudioFormat{2, 48000});
   EXPECT_THAT(
       testing::internal::GetCapturedStderr(),
       testing::MatchesRegex("son indisponible : impossible de convertir le son PaddleHit vers la sortie "

@@ -19,6 +19,18 @@ struct App {
   App() = default;
   App(const App&) = delete;
   App& operator=(const App&) = delete;
+  // Lets go of the fields in the order they are listed, where C++ would take them in reverse: the
+  // game and its texture before the sound bank, the bank's output before its sounds, the trophy
+  // texture last of all. The shell destroys the app while its GL context is still current.
+  ~App() {
+    playing.reset();
+    release_sound_bank(sound_bank);
+    gamepad.reset();
+    update_receiver.reset();
+    update_info.reset();
+    trophy_image.reset();
+    trophy_texture.reset();
+  }
 
   std::optional<PlayingState> playing;
   SoundBank sound_bank;

@@ -29,7 +29,9 @@ SoundDuration duration_of(std::uint64_t samples, std::uint16_t channels, std::ui
 }  // namespace
 
 SoundBank::SoundBank() = default;
-SoundBank::~SoundBank() = default;
+SoundBank::~SoundBank() {
+  release_sound_bank(*this);
+}
 SoundBank::SoundBank(SoundBank&&) noexcept = default;
 SoundBank& SoundBank::operator=(SoundBank&&) noexcept = default;
 
@@ -75,8 +77,10 @@ DecodedSound decode_sound(std::span<const std::uint8_t> file) {
   return sound;
 }
 
-void open_sound_output(SoundBank& bank, std::uint16_t channels, std::uint32_t sample_rate) {
-  auto opened = platform::open_default_audio_output(channels, sample_rate);
+void open_sound_output(SoundBank& bank, std::optional<platform::AudioFormat> reported) {
+  // The previous game's output goes first: the audio thread takes one request at a time.
+  bank.output.reset();
+  auto opened = platform::open_default_audio_output(reported);
   if (auto* error = std::get_if<std::string>(&opened)) {
     bank.output.reset();
     platform::write_error_line("son indisponible : impossible d'ouvrir le périphérique de sortie (" + *error +
@@ -102,6 +106,11 @@ void open_sound_output(SoundBank& bank, std::uint16_t channels, std::uint32_t sa
 
 void close_sound_output(SoundBank& bank) {
   bank.output.reset();
+}
+
+void release_sound_bank(SoundBank& bank) {
+  close_sound_output(bank);
+  for (DecodedSound& sound : bank.sounds) sound.samples.reset();
 }
 
 void play_sound(const SoundBank& bank, SoundKind kind) {

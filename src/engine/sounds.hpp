@@ -4,12 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
-namespace quorvane::platform {
-struct AudioOutput;
-}
+#include "platform/audio_output.hpp"
 
 namespace quorvane::engine {
 
@@ -31,7 +30,7 @@ struct DecodedSound {
 
 struct SoundBank {
   SoundBank();
-  ~SoundBank();
+  ~SoundBank();  // as release_sound_bank
   SoundBank(SoundBank&&) noexcept;
   SoundBank& operator=(SoundBank&&) noexcept;
   std::unique_ptr<platform::AudioOutput> output;  // absent outside a game
@@ -43,11 +42,15 @@ DecodedSound decode_sound(std::span<const std::uint8_t> file);
 
 // Opens the default output for a game, replacing any output still open, and converts the sounds
 // to its format; a failure writes one line, leaves the output absent and the game silent. A sound
-// that cannot be converted writes one line of its own and stays silent for the game. A channel
-// count or rate given is asked of the device instead of its own (see open_default_audio_output).
-// Closing stops every sound and prints nothing.
-void open_sound_output(SoundBank& bank, std::uint16_t channels = 0, std::uint32_t sample_rate = 0);
+// that cannot be converted writes one line of its own and stays silent for the game. A format
+// given stands in for the one the device reports (see open_default_audio_output). Closing stops
+// every sound and prints nothing.
+void open_sound_output(SoundBank& bank, std::optional<platform::AudioFormat> reported = std::nullopt);
 void close_sound_output(SoundBank& bank);
+
+// Closes the output, which silences every sound still playing, then lets go of the sounds, in
+// the order of their kinds.
+void release_sound_bank(SoundBank& bank);
 
 // Starts a copy of the sound on the open output; nothing without one.
 void play_sound(const SoundBank& bank, SoundKind kind);

@@ -18,6 +18,8 @@ namespace quorvane::platform {
 
 namespace {
 
+constexpr Uint32 kShellSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
+
 std::string sdl_error(const char* what) {
   const char* detail = SDL_GetError();
   return std::string(what) +
@@ -35,7 +37,9 @@ struct SdlSession {
     if (ImGui::GetCurrentContext() != nullptr) ImGui::DestroyContext();
     if (gl != nullptr) SDL_GL_DeleteContext(gl);
     if (window != nullptr) SDL_DestroyWindow(window);
-    SDL_Quit();
+    // Only what run_shell started: SDL_Quit would also stop the audio subsystem, under an opening
+    // of an output that may still hang on the audio thread.
+    SDL_QuitSubSystem(kShellSubsystems);
   }
 };
 
@@ -110,7 +114,7 @@ CommandResult apply_commands(SDL_Window* window, WindowFrame& frame, const std::
 
 std::optional<std::string> run_shell(const ShellOptions& options, const ShellAppFactory& create_app) {
   SdlSession session;
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return sdl_error("SDL_Init failed");
+  if (SDL_Init(kShellSubsystems) != 0) return sdl_error("SDL_Init failed");
   // Without a display SDL falls back to drivers that draw nowhere; a patient would see nothing,
   // so that is a failure unless someone asked for such a driver on purpose.
   const char* driver = SDL_GetCurrentVideoDriver();

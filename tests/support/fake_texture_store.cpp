@@ -11,7 +11,8 @@ namespace {
 std::vector<std::uint8_t> copy_view(platform::ImageView image) {
   std::vector<std::uint8_t> out(image.width * image.height * 4);
   for (std::size_t row = 0; row < image.height; ++row) {
-    std::memcpy(out.data() + row * image.width * 4, image.pixels + row * image.row_stride * 4, image.width * 4);
+    std::memcpy(out.data() + row * image.width * 4, image.pixels + row * image.row_stride * 4,
+                image.width * 4);
   }
   return out;
 }
@@ -28,7 +29,10 @@ platform::TextureHandle FakeTextureStore::create(const std::string& name, platfo
   entry->width = image.width;
   entry->height = image.height;
   entry->filter = filter;
-  entry->release = [this](platform::TextureEntry&) { --live_; };
+  entry->release = [this](platform::TextureEntry& freed) {
+    --live_;
+    if (on_free) on_free(freed.name);
+  };
   ops.push_back(TextureOp{TextureOp::Kind::Create, name, 0, 0, image.width, image.height});
   return platform::TextureHandle(std::move(entry));
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,16 @@ class FakeTextureStore final : public platform::TextureStore {
   platform::TextureHandle create(const std::string& name, platform::ImageView image,
                                  platform::TextureFilter filter) override;
   void replace(const platform::TextureHandle& texture, platform::ImageView image) override;
-  void update(const platform::TextureHandle& texture, std::size_t x, std::size_t y, platform::ImageView image) override;
+  void update(const platform::TextureHandle& texture, std::size_t x, std::size_t y,
+              platform::ImageView image) override;
 
   // The pixels of a live texture, row-major RGBA.
   const std::vector<std::uint8_t>& pixels(const platform::TextureHandle& texture) const;
   std::size_t live_count() const { return live_; }
 
   std::vector<TextureOp> ops;
+  // Told the name of each texture as it is freed.
+  std::function<void(const std::string& name)> on_free;
 
  private:
   struct Stored {

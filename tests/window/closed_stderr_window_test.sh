@@ -7,7 +7,7 @@
 # menu back and closing ends with status 0.
 source "$(dirname "$0")/lib.sh"
 exe=$1
-export APP_AUDIO_DRIVER=quorvane-no-such-driver
+APP_ENV=(SDL_AUDIODRIVER=quorvane-no-such-driver)
 
 read -r screen_w screen_h < <(screen_size)
 

@@ -59,17 +59,19 @@ wait_while_running() {
 }
 
 # Starts the program in an empty working folder and waits for its window, which shows only once
-# its first frame is drawn; sets APP_PID, WINDOW, WORK_DIR, ERR_FILE. The program's sound goes to
-# SDL's driver APP_AUDIO_DRIVER (default: its dummy output); when APP_OUTPUT_FD is set, standard
-# output and error both go to that descriptor instead of standard error going to ERR_FILE.
+# its first frame is drawn; sets APP_PID, WINDOW, WORK_DIR, ERR_FILE. The program runs with SDL's
+# silent audio driver, or with the arguments of `env` in the array APP_ENV when it is set; when
+# APP_OUTPUT_FD is set, standard output and error both go to that descriptor instead of standard
+# error going to ERR_FILE.
 start_app() {
   local exe=$1
   WORK_DIR=$(mktemp -d)
   ERR_FILE=$(mktemp)
+  [ -n "${APP_ENV+set}" ] || APP_ENV=(SDL_AUDIODRIVER=dummy)
   (
     cd "$WORK_DIR"
     if [ -n "${APP_OUTPUT_FD:-}" ]; then exec 1>&"$APP_OUTPUT_FD" 2>&1; else exec 2>"$ERR_FILE"; fi
-    exec env SDL_AUDIODRIVER="${APP_AUDIO_DRIVER:-dummy}" "$exe"
+    exec env "${APP_ENV[@]}" "$exe"
   ) &
   APP_PID=$!
   trap 'kill "$APP_PID" 2>/dev/null || true' EXIT
