@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcpp-httplib-dev
   xvfb openbox xdotool wmctrl x11-utils imagemagick xauth
+  fluxbox icewm awesome twm
 )
 
 missing=()

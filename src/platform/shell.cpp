@@ -11,11 +11,15 @@
 
 #include "platform/gl_texture_store.hpp"
 #include "platform/keys.hpp"
+#include "platform/window_background.hpp"
 #include "platform/window_frame.hpp"
 
 namespace quorvane::platform {
 
 namespace {
+
+// Behind the GUI: the clear colour of every frame, and what the window shows before its first one.
+constexpr Rgb8 kBackground{26, 26, 26};
 
 std::string sdl_error(const char* what) {
   const char* detail = SDL_GetError();
@@ -75,10 +79,12 @@ struct CommandResult {
   std::optional<double> repaint_after;
 };
 
-CommandResult apply_commands(SDL_Window* window, WindowFrame& frame, const std::vector<Command>& commands) {
+CommandResult apply_commands(SDL_Window* window, WindowFrame& frame, const FrameInput& input,
+                             const std::vector<Command>& commands) {
   CommandResult result;
   for (const Command& command : commands) {
     if (const auto* full = std::get_if<SetFullscreen>(&command)) {
+      frame.forget_place();
       SDL_SetWindowFullscreen(window, full->on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     } else if (const auto* cursor = std::get_if<SetCursorVisible>(&command)) {
       // While hidden, the GUI must not bring the cursor back on its own.
@@ -90,9 +96,9 @@ CommandResult apply_commands(SDL_Window* window, WindowFrame& frame, const std::
       }
       SDL_ShowCursor(cursor->visible ? SDL_ENABLE : SDL_DISABLE);
     } else if (const auto* move = std::get_if<MoveWindow>(&command)) {
-      const FrameBorders b = frame.borders();
-      SDL_SetWindowPosition(window, static_cast<int>(std::lround(move->position.x)) + b.left,
-                            static_cast<int>(std::lround(move->position.y)) + b.top);
+      // The position was reckoned for the outer size this frame saw.
+      const Rect outer = input.outer_rect.value_or(input.content_rect);
+      frame.move_outer(move->position, Vec2{outer.width(), outer.height()});
     } else if (std::holds_alternative<CloseWindow>(command)) {
       result.close = true;
     } else if (const auto* url = std::get_if<OpenUrl>(&command)) {
@@ -130,6 +136,7 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (session.window == nullptr) return sdl_error("cannot open the window");
   set_icon(session.window, options.icon);
+  set_window_background(session.window, kBackground);
   WindowFrame frame(session.window);
 
   session.gl = SDL_GL_CreateContext(session.window);
@@ -161,8 +168,8 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
   ctx.imgui = ImGui::GetCurrentContext();
   std::optional<double> repaint_at = 0.0;  // the first frame comes at once
   int settle_frames = 0;                   // the GUI lays some things out a frame late
-  // The window is mapped only once it has something to show: until the app is built and the first
-  // frame drawn, a mapped window would stay black.
+  // The window is mapped only once the app is built and its first frame has put it in its place;
+  // from the map on it shows the background until the frame drawn on the map's expose reaches it.
   bool shown = false;
   bool running = true;
   while (running) {
@@ -175,7 +182,11 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
       got_event = SDL_WaitEvent(&event) != 0;
     }
     ctx.input.pressed.reset();
+    bool input = false;
     while (got_event) {
+      frame.handle(event);
+      // The window system's own events only tell the frame; they call for no new frame.
+      input = input || event.type != SDL_SYSWMEVENT;
       ImGui_ImplSDL2_ProcessEvent(&event);
       track_key_event(event, ctx.input);
       if (event.type == SDL_QUIT) running = false;
@@ -184,9 +195,8 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
         running = false;
       }
       got_event = SDL_PollEvent(&event) != 0;
-      if (got_event) continue;
-      settle_frames = 3;
     }
+    if (input) settle_frames = 3;
     if (!running) break;
     const double now = seconds_now();
     const bool due = settle_frames > 0 || (repaint_at && now >= *repaint_at);
@@ -207,19 +217,20 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
     int fb_h = 0;
     SDL_GL_GetDrawableSize(session.window, &fb_w, &fb_h);
     glViewport(0, 0, fb_w, fb_h);
-    glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
+    glClearColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    SDL_GL_SwapWindow(session.window);
-    if (!shown) {
-      SDL_ShowWindow(session.window);
-      shown = true;
-    }
+    // A frame swapped into an unmapped window is lost: X keeps nothing of it.
+    if (shown) SDL_GL_SwapWindow(session.window);
 
-    const CommandResult result = apply_commands(session.window, frame, ctx.commands);
+    const CommandResult result = apply_commands(session.window, frame, ctx.input, ctx.commands);
     repaint_at =
         result.repaint_after ? std::optional<double>(seconds_now() + *result.repaint_after) : std::nullopt;
     if (result.close) running = false;
+    if (running && !shown) {
+      SDL_ShowWindow(session.window);
+      shown = true;
+    }
   }
   app.reset();  // the app's textures go while the GL context is still current
   return std::nullopt;
