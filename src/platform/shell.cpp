@@ -213,15 +213,18 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
     ImGui::NewFrame();
     app->update(ctx);
     ImGui::Render();
-    int fb_w = 0;
-    int fb_h = 0;
-    SDL_GL_GetDrawableSize(session.window, &fb_w, &fb_h);
-    glViewport(0, 0, fb_w, fb_h);
-    glClearColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    // A frame swapped into an unmapped window is lost: X keeps nothing of it.
-    if (shown) SDL_GL_SwapWindow(session.window);
+    // A frame drawn into an unmapped window is lost (X keeps nothing of it), so the frame that
+    // places the window before its map is not drawn: the first one drawn comes on the map's events.
+    if (shown) {
+      int fb_w = 0;
+      int fb_h = 0;
+      SDL_GL_GetDrawableSize(session.window, &fb_w, &fb_h);
+      glViewport(0, 0, fb_w, fb_h);
+      glClearColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      SDL_GL_SwapWindow(session.window);
+    }
 
     const CommandResult result = apply_commands(session.window, frame, ctx.input, ctx.commands);
     repaint_at =

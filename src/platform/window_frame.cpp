@@ -131,8 +131,6 @@ WindowFrame::WindowFrame(SDL_Window* window) : window_(window) {
       answer_deadline_ = std::chrono::steady_clock::now() + kFrameAnswerLimit;
     }
   }
-  // The manager's answers after the map come as X events of the window.
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 #endif
 }
 
@@ -168,6 +166,8 @@ void WindowFrame::move_outer(Vec2 position, Vec2 outer_size) {
     place_->centre = Vec2{position.x + outer_size.x * 0.5f, position.y + outer_size.y * 0.5f};
     place_->requested_x = x;
     place_->requested_y = y;
+    // What the manager does with the window from its map on comes as X events of the window.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return;
   }
 #endif
