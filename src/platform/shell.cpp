@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/gl_texture_store.hpp"
 #include "platform/keys.hpp"
@@ -168,14 +169,19 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
   ctx.imgui = ImGui::GetCurrentContext();
   std::optional<double> repaint_at = 0.0;  // the first frame comes at once
   int settle_frames = 0;                   // the GUI lays some things out a frame late
-  // The window is mapped only once the app is built and its first frame has put it in its place;
-  // from the map on it shows the background until the frame drawn on the map's expose reaches it.
+  // The window is mapped only once the app is built and its first frame, drawn but not yet shown,
+  // has put it in its place. The back buffer keeps that frame until it is swapped, on the map's
+  // expose, as soon as the window can be seen; until then the window shows its background, and no
+  // frame is drawn that nobody would see.
   bool shown = false;
+  bool exposed = false;
+  std::optional<std::pair<int, int>> unshown_frame;  // the drawable size it was drawn at
   bool running = true;
   while (running) {
     SDL_Event event;
     bool got_event = false;
-    if (repaint_at || settle_frames > 0) {
+    const bool awaiting_expose = shown && !exposed;
+    if (!awaiting_expose && (repaint_at || settle_frames > 0)) {
       const double wait = settle_frames > 0 ? 0.0 : std::max(0.0, *repaint_at - seconds_now());
       got_event = SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(wait * 1000.0))) != 0;
     } else {
@@ -190,6 +196,16 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
       ImGui_ImplSDL2_ProcessEvent(&event);
       track_key_event(event, ctx.input);
       if (event.type == SDL_QUIT) running = false;
+      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED && shown &&
+          !exposed) {
+        exposed = true;
+        int fb_w = 0;
+        int fb_h = 0;
+        SDL_GL_GetDrawableSize(session.window, &fb_w, &fb_h);
+        // A manager that resized the window at its map asks for a frame of the new size instead.
+        if (unshown_frame == std::pair{fb_w, fb_h}) SDL_GL_SwapWindow(session.window);
+        unshown_frame.reset();
+      }
       if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
           event.window.windowID == SDL_GetWindowID(session.window)) {
         running = false;
@@ -199,7 +215,7 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
     if (input) settle_frames = 3;
     if (!running) break;
     const double now = seconds_now();
-    const bool due = settle_frames > 0 || (repaint_at && now >= *repaint_at);
+    const bool due = (!shown || exposed) && (settle_frames > 0 || (repaint_at && now >= *repaint_at));
     if (!due) continue;
     if (settle_frames > 0) --settle_frames;
 
@@ -213,17 +229,18 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
     ImGui::NewFrame();
     app->update(ctx);
     ImGui::Render();
-    // A frame drawn into an unmapped window is lost (X keeps nothing of it), so the frame that
-    // places the window before its map is not drawn: the first one drawn comes on the map's events.
+    int fb_w = 0;
+    int fb_h = 0;
+    SDL_GL_GetDrawableSize(session.window, &fb_w, &fb_h);
+    glViewport(0, 0, fb_w, fb_h);
+    glClearColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    // Swapped into an unmapped window, the frame would be lost (X keeps nothing of it).
     if (shown) {
-      int fb_w = 0;
-      int fb_h = 0;
-      SDL_GL_GetDrawableSize(session.window, &fb_w, &fb_h);
-      glViewport(0, 0, fb_w, fb_h);
-      glClearColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, 1.0f);
-      glClear(GL_COLOR_BUFFER_BIT);
-      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
       SDL_GL_SwapWindow(session.window);
+    } else {
+      unshown_frame = std::pair{fb_w, fb_h};
     }
 
     const CommandResult result = apply_commands(session.window, frame, ctx.input, ctx.commands);

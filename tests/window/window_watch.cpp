@@ -13,7 +13,9 @@
 //       launches PROGRAM and sends it SIGTERM as soon as its window exists, before it is shown;
 //       exit status 0 when the program then ends with status 0.
 //
-// QUORVANE_WINDOW_WAIT (seconds, default 90) bounds every wait.
+// QUORVANE_WINDOW_WAIT (seconds, default 90) bounds every wait. For measuring only:
+// QUORVANE_WATCH_GRACE_MS ends the watch that long after the paint even if the frame is still off
+// centre (the exit status then says so), and QUORVANE_WATCH_TRACE writes every look on stderr.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -236,7 +238,6 @@ int watch(Display* d, const std::string& frame_kind, char** program) {
   long samples = 0, black_samples = 0, moves = 0;
   std::optional<Box> first_client;
   double off_x = 0, off_y = 0, settle_from = -1;
-  // Only for measuring: how long a frame still off centre may take to be corrected.
   const char* grace_text = std::getenv("QUORVANE_WATCH_GRACE_MS");
   const double grace_ms = grace_text != nullptr ? std::atof(grace_text) : -1.0;
   Geometry last;
@@ -272,11 +273,9 @@ int watch(Display* d, const std::string& frame_kind, char** program) {
         }
         const bool frame_known = frame_kind == "none" || (frame_kind == "extents" && g->extents) ||
                                  (frame_kind == "reparent" && g->reparented);
-        const double dx = g->outer.x - (screen_w - g->outer.w) / 2.0;
-        const double dy = g->outer.y - (screen_h - g->outer.h) / 2.0;
-        off_x = dx;
-        off_y = dy;
-        centred = std::fabs(dx) <= 1.0 && std::fabs(dy) <= 1.0;
+        off_x = g->outer.x - (screen_w - g->outer.w) / 2.0;
+        off_y = g->outer.y - (screen_h - g->outer.h) / 2.0;
+        centred = std::fabs(off_x) <= 1.0 && std::fabs(off_y) <= 1.0;
         if (p.menu && frame_known && settle_from < 0) settle_from = ms_since(launch);
         if (settle_from >= 0 && (centred || (grace_ms >= 0 && ms_since(launch) - settle_from >= grace_ms))) {
           done = true;
