@@ -34,7 +34,8 @@ start_desktop() {
   [ -n "$manager" ] || return 0
   # Managers write their settings into the home folder: a fresh one each time.
   home=$(mktemp -d)
-  HOME=$home XDG_CONFIG_HOME=$home/.config $manager >"$MANAGER_LOG" 2>&1 &
+  # In a session of its own, so that what it starts (a message bus, say) ends with it.
+  HOME=$home XDG_CONFIG_HOME=$home/.config setsid $manager >"$MANAGER_LOG" 2>&1 &
   DESKTOP_PIDS+=($!)
   if [ "$ready" = stand-in ]; then
     wait_until "$name to announce itself" grep -q ready "$MANAGER_LOG"
@@ -44,11 +45,16 @@ start_desktop() {
 }
 
 # The manager first, while its display is still there (some wait for their display on a term
-# request that comes after it is gone); it has nothing to save, so it is killed outright.
+# request that comes after it is gone); it has nothing to save, so it is killed outright, with
+# everything in its session.
 stop_desktop() {
   local i
   for ((i = ${#DESKTOP_PIDS[@]} - 1; i >= 0; i--)); do
-    if [ "$i" -gt 0 ]; then kill -KILL "${DESKTOP_PIDS[i]}" 2>/dev/null || true; else kill "${DESKTOP_PIDS[i]}" 2>/dev/null || true; fi
+    if [ "$i" -gt 0 ]; then
+      kill -KILL -- "-${DESKTOP_PIDS[i]}" 2>/dev/null || kill -KILL "${DESKTOP_PIDS[i]}" 2>/dev/null || true
+    else
+      kill "${DESKTOP_PIDS[i]}" 2>/dev/null || true
+    fi
     wait "${DESKTOP_PIDS[i]}" 2>/dev/null || true
   done
   DESKTOP_PIDS=()
