@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/gl_texture_store.hpp"
 #include "platform/gui_pointer.hpp"
 #include "platform/keys.hpp"
+#include "platform/window_background.hpp"
 #include "platform/window_frame.hpp"
 
 namespace quorvane::platform {
@@ -19,6 +21,8 @@ namespace quorvane::platform {
 namespace {
 
 constexpr Uint32 kShellSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
+// Behind the GUI: the clear colour of every frame, and what the window shows before its first one.
+constexpr Rgb8 kBackground{26, 26, 26};
 
 std::string sdl_error(const char* what) {
   const char* detail = SDL_GetError();
@@ -80,10 +84,12 @@ struct CommandResult {
   std::optional<double> repaint_after;
 };
 
-CommandResult apply_commands(SDL_Window* window, WindowFrame& frame, const std::vector<Command>& commands) {
+CommandResult apply_commands(SDL_Window* window, WindowFrame& frame, const FrameInput& input,
+                             const std::vector<Command>& commands) {
   CommandResult result;
   for (const Command& command : commands) {
     if (const auto* full = std::get_if<SetFullscreen>(&command)) {
+      frame.forget_place();
       SDL_SetWindowFullscreen(window, full->on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     } else if (const auto* cursor = std::get_if<SetCursorVisible>(&command)) {
       // While hidden, the GUI must not bring the cursor back on its own.
@@ -95,9 +101,9 @@ CommandResult apply_commands(SDL_Window* window, WindowFrame& frame, const std::
       }
       SDL_ShowCursor(cursor->visible ? SDL_ENABLE : SDL_DISABLE);
     } else if (const auto* move = std::get_if<MoveWindow>(&command)) {
-      const FrameBorders b = frame.borders();
-      SDL_SetWindowPosition(window, static_cast<int>(std::lround(move->position.x)) + b.left,
-                            static_cast<int>(std::lround(move->position.y)) + b.top);
+      // The position was reckoned for the outer size this frame saw.
+      const Rect outer = input.outer_rect.value_or(input.content_rect);
+      frame.move_outer(move->position, Vec2{outer.width(), outer.height()});
     } else if (std::holds_alternative<CloseWindow>(command)) {
       result.close = true;
     } else if (const auto* url = std::get_if<OpenUrl>(&command)) {
@@ -135,6 +141,7 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (session.window == nullptr) return sdl_error("cannot open the window");
   set_icon(session.window, options.icon);
+  set_window_background(session.window, kBackground);
   WindowFrame frame(session.window);
 
   session.gl = SDL_GL_CreateContext(session.window);
@@ -166,35 +173,53 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
   ctx.imgui = ImGui::GetCurrentContext();
   std::optional<double> repaint_at = 0.0;  // the first frame comes at once
   int settle_frames = 0;                   // the GUI lays some things out a frame late
-  // The window is mapped only once it has something to show: until the app is built and the first
-  // frame drawn, a mapped window would stay black.
+  // The window is mapped only once the app is built and its first frame, drawn but not yet shown,
+  // has put it in its place. The back buffer keeps that frame until it is swapped, on the map's
+  // expose, as soon as the window can be seen; until then the window shows its background, and no
+  // frame is drawn that nobody would see.
   bool shown = false;
+  bool exposed = false;
+  std::optional<std::pair<int, int>> unshown_frame;  // the drawable size it was drawn at
   bool running = true;
   while (running) {
     SDL_Event event;
     bool got_event = false;
-    if (repaint_at || settle_frames > 0) {
+    const bool awaiting_expose = shown && !exposed;
+    if (!awaiting_expose && (repaint_at || settle_frames > 0)) {
       const double wait = settle_frames > 0 ? 0.0 : std::max(0.0, *repaint_at - seconds_now());
       got_event = SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(wait * 1000.0))) != 0;
     } else {
       got_event = SDL_WaitEvent(&event) != 0;
     }
     ctx.input.pressed.reset();
+    bool input = false;
     while (got_event) {
+      frame.handle(event);
+      // The window system's own events only tell the frame; they call for no new frame.
+      input = input || event.type != SDL_SYSWMEVENT;
       ImGui_ImplSDL2_ProcessEvent(&event);
       track_key_event(event, ctx.input);
       if (event.type == SDL_QUIT) running = false;
+      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED && shown &&
+          !exposed) {
+        exposed = true;
+        int fb_w = 0;
+        int fb_h = 0;
+        SDL_GL_GetDrawableSize(session.window, &fb_w, &fb_h);
+        // A manager that resized the window at its map asks for a frame of the new size instead.
+        if (unshown_frame == std::pair{fb_w, fb_h}) SDL_GL_SwapWindow(session.window);
+        unshown_frame.reset();
+      }
       if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
           event.window.windowID == SDL_GetWindowID(session.window)) {
         running = false;
       }
       got_event = SDL_PollEvent(&event) != 0;
-      if (got_event) continue;
-      settle_frames = 3;
     }
+    if (input) settle_frames = 3;
     if (!running) break;
     const double now = seconds_now();
-    const bool due = settle_frames > 0 || (repaint_at && now >= *repaint_at);
+    const bool due = (!shown || exposed) && (settle_frames > 0 || (repaint_at && now >= *repaint_at));
     if (!due) continue;
     if (settle_frames > 0) --settle_frames;
 
@@ -213,19 +238,24 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
     int fb_h = 0;
     SDL_GL_GetDrawableSize(session.window, &fb_w, &fb_h);
     glViewport(0, 0, fb_w, fb_h);
-    glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
+    glClearColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    SDL_GL_SwapWindow(session.window);
-    if (!shown) {
-      SDL_ShowWindow(session.window);
-      shown = true;
+    // Swapped into an unmapped window, the frame would be lost (X keeps nothing of it).
+    if (shown) {
+      SDL_GL_SwapWindow(session.window);
+    } else {
+      unshown_frame = std::pair{fb_w, fb_h};
     }
 
-    const CommandResult result = apply_commands(session.window, frame, ctx.commands);
+    const CommandResult result = apply_commands(session.window, frame, ctx.input, ctx.commands);
     repaint_at =
         result.repaint_after ? std::optional<double>(seconds_now() + *result.repaint_after) : std::nullopt;
     if (result.close) running = false;
+    if (running && !shown) {
+      SDL_ShowWindow(session.window);
+      shown = true;
+    }
   }
   app.reset();  // the app's textures go while the GL context is still current
   return std::nullopt;
