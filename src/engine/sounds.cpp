@@ -82,7 +82,6 @@ void open_sound_output(SoundBank& bank, std::optional<platform::AudioFormat> rep
   bank.output.reset();
   auto opened = platform::open_default_audio_output(reported);
   if (auto* error = std::get_if<std::string>(&opened)) {
-    bank.output.reset();
     platform::write_error_line("son indisponible : impossible d'ouvrir le périphérique de sortie (" + *error +
                                ")");
     return;
