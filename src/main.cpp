@@ -28,8 +28,10 @@ class QuorvaneApp final : public quorvane::platform::ShellApp {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace quorvane;
+  // Started as the helper that proves the bold font file, this process does only that.
+  frames::serve_bold_font_proof_if_asked(argc, argv);
   // Before anything writes: the first failure line into a closed standard error must not end us.
   platform::ignore_closed_pipes();
   // The window title holds em dashes: the window system's text conversion must read it as UTF-8.
@@ -38,7 +40,11 @@ int main() {
   if (ctype == nullptr || (std::strstr(ctype, "UTF-8") == nullptr && std::strstr(ctype, "utf8") == nullptr)) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
   }
-  // Before any thread: the update check starts its own as soon as the app exists.
+  // The bold font's proof runs in a helper process while the window and its GL context are made.
+  // Its watch is the first thread; it touches nothing of the HTTPS library's.
+  frames::StartupInputs inputs = frames::default_startup_inputs();
+  inputs.bold_font = frames::start_bold_font(inputs.bold_font_path);
+  // Before the update check's thread, which starts as soon as the app exists.
   platform::https_global_init();
 
   const platform::RgbaImage icon = frames::decode_window_icon(engine::asset_bytes(engine::Asset::Icon));
@@ -50,8 +56,9 @@ int main() {
 
   std::optional<std::string> failure;
   try {
-    failure = platform::run_shell(
-        options, [](ImGuiIO& io) { return std::make_unique<QuorvaneApp>(frames::create_app(io)); });
+    failure = platform::run_shell(options, [&inputs](ImGuiIO& io) {
+      return std::make_unique<QuorvaneApp>(frames::create_app(io, inputs));
+    });
   } catch (const std::exception& e) {
     // Out of memory in a frame, say: the one line of every fatal stop rather than an abort.
     platform::fatal(std::string("arrêt sur une exception : ") + e.what());

@@ -1,5 +1,6 @@
 #include "frames/startup.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "engine/assets.hpp"
+#include "platform/font_proof.hpp"
 #include "screens/fonts.hpp"
 #include "support/font_tables.hpp"
 
@@ -131,10 +133,9 @@ enum class Outcome { Bold, Plain, Either };
 struct BoldFontCase {
   std::string name;
   Outcome outcome;
-  std::string reason;  // the expected reason of a Plain case
+  std::vector<std::string> reasons;  // the expected reason of a Plain case, or any of these
   // Puts the file (or whatever the path names) at `path`.
   std::function<void(const std::filesystem::path& path, const std::vector<std::uint8_t>& font)> make;
-  bool stops_at_first_glyph = false;  // refused from the walk of the first glyph, loading none whole
 };
 
 void PrintTo(const BoldFontCase& c, std::ostream* os) {
@@ -214,50 +215,64 @@ std::vector<BoldFontCase> bold_font_cases() {
     return [bytes](const std::filesystem::path& path, const Bytes&) { write_file(path, bytes); };
   };
   std::vector<BoldFontCase> cases = {
-      {"missing", Outcome::Plain, "No such file or directory", [](const auto&, const auto&) {}},
-      {"folder", Outcome::Plain, "Is a directory",
+      {"missing", Outcome::Plain, {"No such file or directory"}, [](const auto&, const auto&) {}},
+      {"folder",
+       Outcome::Plain,
+       {"Is a directory"},
        [](const std::filesystem::path& path, const Bytes&) { std::filesystem::create_directory(path); }},
-      {"no_read_permission", Outcome::Plain, "Permission denied",
+      {"no_read_permission",
+       Outcome::Plain,
+       {"Permission denied"},
        [](const std::filesystem::path& path, const Bytes& font) {
          write_file(path, font);
          std::filesystem::permissions(path, std::filesystem::perms::none);
        }},
-      {"endless_device", Outcome::Plain, "périphérique caractère, pas un fichier ordinaire",
+      {"endless_device",
+       Outcome::Plain,
+       {"périphérique caractère, pas un fichier ordinaire"},
        [](const std::filesystem::path& path, const Bytes&) {
          std::filesystem::create_symlink("/dev/zero", path);
        }},
       // Opening a FIFO for reading waits for a writer, and none comes.
-      {"fifo", Outcome::Plain, "tube nommé, pas un fichier ordinaire",
+      {"fifo",
+       Outcome::Plain,
+       {"tube nommé, pas un fichier ordinaire"},
        [](const std::filesystem::path& path, const Bytes&) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
-      {"larger_than_any_font", Outcome::Plain, "File too large",
+      {"larger_than_any_font",
+       Outcome::Plain,
+       {"File too large"},
        [](const std::filesystem::path& path, const Bytes&) {
          write_file(path, {});
          std::filesystem::resize_file(path, (64u << 20) + 1);  // sparse: no disk taken
        }},
-      {"empty", Outcome::Plain, "police TrueType invalide", contents({})},
-      {"eleven_bytes", Outcome::Plain, "police TrueType invalide",
-       copy_of([](const Bytes& font) { return Bytes(font.begin(), font.begin() + 11); })},
-      {"not_a_font", Outcome::Plain, "police TrueType invalide", contents(Bytes(4096, 'Z'))},
-      {"text_file", Outcome::Plain, "police TrueType invalide",
+      {"empty", Outcome::Plain, {"police TrueType invalide"}, contents({})},
+      {"eleven_bytes", Outcome::Plain, {"police TrueType invalide"}, copy_of([](const Bytes& font) {
+         return Bytes(font.begin(), font.begin() + 11);
+       })},
+      {"not_a_font", Outcome::Plain, {"police TrueType invalide"}, contents(Bytes(4096, 'Z'))},
+      {"text_file",
+       Outcome::Plain,
+       {"police TrueType invalide"},
        contents(Bytes{'t', 'i', 't', 'r', 'e', 's', ' ', 'e', 'n', ' ', 'g', 'r', 'a', 's', '\n'})},
-      {"system_bold_font", Outcome::Bold, "", copy_of([](const Bytes& font) { return font; })},
+      {"system_bold_font", Outcome::Bold, {}, copy_of([](const Bytes& font) { return font; })},
       // Sound faces lacking characters: those come from the regular font behind.
-      {"without_y_diaeresis", Outcome::Bold, "",
-       copy_of([](const Bytes& font) { return subset(font, [](char32_t c) { return c != U'Ÿ'; }); })},
-      {"without_oe", Outcome::Bold, "", copy_of([](const Bytes& font) {
+      {"without_y_diaeresis", Outcome::Bold, {}, copy_of([](const Bytes& font) {
+         return subset(font, [](char32_t c) { return c != U'Ÿ'; });
+       })},
+      {"without_oe", Outcome::Bold, {}, copy_of([](const Bytes& font) {
          return subset(font, [](char32_t c) { return c != U'Œ' && c != U'œ'; });
        })},
-      {"ascii_only", Outcome::Bold, "", copy_of([](const Bytes& font) {
+      {"ascii_only", Outcome::Bold, {}, copy_of([](const Bytes& font) {
          return subset(font, [](char32_t c) { return c >= 0x20 && c < 0x7F; });
        })},
   };
-  // Every character's glyph made of that many components: the check must give up at the first one.
+  // Every character's glyph made of that many components: the proof is stopped at its limits.
   for (std::size_t components : {100'000, 1'000'000}) {
-    BoldFontCase bomb{
-        "composite_of_" + std::to_string(components), Outcome::Plain, "police TrueType invalide",
-        copy_of([components](const Bytes& font) { return testing::composite_bomb(font, components); })};
-    bomb.stops_at_first_glyph = true;
-    cases.push_back(std::move(bomb));
+    cases.push_back(
+        {"composite_of_" + std::to_string(components),
+         Outcome::Plain,
+         {platform::kFontTooSlow, platform::kFontTooLarge},
+         copy_of([components](const Bytes& font) { return testing::composite_bomb(font, components); })});
   }
   const std::size_t size = system_bold_font().size();
   std::set<std::size_t> lengths = {300, 2000, 45000, 50000, 300000, 575000, 600000, 640000, 700000};
@@ -265,13 +280,15 @@ std::vector<BoldFontCase> bold_font_cases() {
   for (std::size_t length : lengths) {
     if (length >= size) continue;
     cases.push_back(
-        {"prefix_" + std::to_string(length), Outcome::Either, "", copy_of([length](const Bytes& font) {
+        {"prefix_" + std::to_string(length), Outcome::Either, {}, copy_of([length](const Bytes& font) {
            return Bytes(font.begin(), font.begin() + static_cast<std::ptrdiff_t>(length));
          })});
   }
   for (unsigned seed = 1; seed <= 200; ++seed) {
-    cases.push_back({"corrupt_seed_" + std::to_string(seed), Outcome::Either, "",
-                     copy_of([seed](const Bytes& font) { return corrupted(font, seed); })});
+    cases.push_back(
+        {"corrupt_seed_" + std::to_string(seed), Outcome::Either, {}, copy_of([seed](const Bytes& font) {
+           return corrupted(font, seed);
+         })});
   }
   return cases;
 }
@@ -326,19 +343,8 @@ TEST_P(BoldFontStartupTest, StartsWithBoldTitlesOrPlainOnesAndItsLine) {
   const testing::UnicodeMap face_map =
       c.outcome == Outcome::Bold ? testing::unicode_map(read_file(path)) : testing::UnicodeMap{};
   inputs.bold_font_path = path.string();
-  platform::FontCheckWork work;
-  inputs.bold_font_work = &work;
   const std::string err = start_and_capture_stderr();
   std::filesystem::remove_all(path, ignored);
-
-  // Whatever the file holds, the check, and so the atlas after it, did no more than its budget.
-  EXPECT_LE(work.outline_points, platform::kFontPointBudget);
-  EXPECT_LE(work.bitmap_pixels, platform::kFontPixelBudget);
-  if (c.stops_at_first_glyph) {
-    EXPECT_EQ(work.glyph_loads, 1u);
-    EXPECT_EQ(work.components, 0u);
-    EXPECT_EQ(work.outline_points, 0u);
-  }
 
   const std::string gamepad_line =
       "manette désactivée : impossible d'initialiser le backend (pas de manette)\n";
@@ -384,7 +390,9 @@ TEST_P(BoldFontStartupTest, StartsWithBoldTitlesOrPlainOnesAndItsLine) {
   } else {
     EXPECT_NE(c.outcome, Outcome::Bold);
     if (c.outcome == Outcome::Plain) {
-      EXPECT_EQ(err, line(c.reason));
+      std::vector<std::string> lines;
+      for (const std::string& reason : c.reasons) lines.push_back(line(reason));
+      EXPECT_THAT(lines, ::testing::Contains(err));
     } else {
       EXPECT_EQ(err, line("police TrueType invalide"));
     }

@@ -8,6 +8,7 @@
 #include "online/update_check.hpp"
 #include "platform/image.hpp"
 #include "platform/log.hpp"
+#include "platform/quit_request.hpp"
 #include "platform/regular_file.hpp"
 #include "screens/fonts.hpp"
 
@@ -21,6 +22,21 @@ constexpr std::size_t kMaxFontFileBytes = 64u << 20;
 
 }  // namespace
 
+std::shared_ptr<BoldFontStart> start_bold_font(const std::string& path) {
+  auto start = std::make_shared<BoldFontStart>();
+  start->path = path;
+  platform::FileRead read = platform::read_regular_file(path, kMaxFontFileBytes);
+  start->error = std::move(read.error);
+  start->bytes = std::move(read.bytes);
+  // The helper gets its own copy of these bytes; the atlas will be given these same ones.
+  if (start->error.empty()) start->proof = platform::start_font_proof(start->bytes, screens::prove_bold_font);
+  return start;
+}
+
+void serve_bold_font_proof_if_asked(int argc, char** argv) {
+  platform::serve_font_proof_if_asked(argc, argv, screens::prove_bold_font);
+}
+
 StartupInputs default_startup_inputs() {
   StartupInputs inputs;
   inputs.sounds = {engine::asset_bytes(engine::Asset::WallBounce),
@@ -28,6 +44,7 @@ StartupInputs default_startup_inputs() {
                    engine::asset_bytes(engine::Asset::LevelUp)};
   inputs.trophy = engine::asset_bytes(engine::Asset::Trophy);
   inputs.bold_font_path = build::bold_font_path;
+  inputs.quit_requested = platform::quit_requested;
   inputs.open_gamepad = platform::open_gamepad_service;
   inputs.update_check = online::update_check_thread_entry;
   return inputs;
@@ -77,19 +94,28 @@ std::unique_ptr<engine::App> create_app(ImGuiIO& io, const StartupInputs& inputs
                                std::get<platform::DecodeError>(trophy).message + ")");
   }
 
-  platform::FileRead bold = platform::read_regular_file(inputs.bold_font_path, kMaxFontFileBytes);
-  // A file that reads but holds no face the atlas can build, or one whose glyphs ask for unbounded
-  // work, would bring the GUI down or hold it for minutes.
-  if (bold.error.empty())
-    bold.error = screens::bold_font_problem(bold.bytes, inputs.bold_font_work).value_or("");
-  if (bold.error.empty()) {
-    screens::install_fonts(io, bold.bytes);
+  // A file that reads but holds no face the atlas can build, or one that asks for unbounded work,
+  // would bring the GUI down or hold it for minutes: only bytes the helper built in time reach it.
+  const std::shared_ptr<BoldFontStart> bold =
+      inputs.bold_font ? inputs.bold_font : start_bold_font(inputs.bold_font_path);
+  std::string error = bold->error;
+  bool abandoned = false;
+  if (error.empty()) {
+    const platform::FontProof::Verdict verdict = bold->proof->wait(inputs.quit_requested);
+    bold->proof.reset();
+    abandoned = !verdict.proven && !verdict.reason;
+    error = verdict.reason.value_or("");
+  }
+  if (error.empty() && !abandoned) {
+    screens::install_fonts(io, bold->bytes);
     app->bold_titles = true;
   } else {
-    platform::write_error_line("titres en gras désactivés : " + inputs.bold_font_path + " illisible (" +
-                               bold.error + ")");
+    // Asked to end while the proof ran: the run is over, and the face was never judged.
+    if (!abandoned)
+      platform::write_error_line("titres en gras désactivés : " + bold->path + " illisible (" + error + ")");
     screens::install_fonts(io, {});
   }
+  bold->bytes = {};
   return app;
 }
 

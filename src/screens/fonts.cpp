@@ -9,6 +9,7 @@
 
 #include "engine/assets.hpp"
 #include "platform/font_check.hpp"
+#include "platform/font_proof.hpp"
 #include "screens/style.hpp"
 
 namespace quorvane::screens {
@@ -40,47 +41,71 @@ std::string font_name(FontFamily family, float size) {
   return name;
 }
 
-ImFont* add_proportional(ImGuiIO& io, float size, const ImWchar* ranges, bool merge) {
+ImFont* add_proportional(ImFontAtlas& atlas, float size, const ImWchar* ranges, bool merge) {
   std::span<const std::uint8_t> ui_font = engine::asset_bytes(engine::Asset::UiFont);
   ImFontConfig config;
   config.FontDataOwnedByAtlas = false;  // embedded bytes, not the atlas' to free (it copies them)
   config.MergeMode = merge;
   if (!merge)
     std::snprintf(config.Name, sizeof config.Name, "%s", font_name(FontFamily::Proportional, size).c_str());
-  return io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(ui_font.data()),
-                                        static_cast<int>(ui_font.size()), size, &config, ranges);
+  return atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(ui_font.data()),
+                                    static_cast<int>(ui_font.size()), size, &config, ranges);
+}
+
+void use_builder(ImFontAtlas& atlas) {
+  atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  atlas.FontBuilderFlags = kBuilderFlags;
+}
+
+// The bold face at each of its sizes; with `fallback`, each followed by the proportional glyphs
+// for the characters it lacks.
+void add_bold_faces(ImFontAtlas& atlas, std::span<const std::uint8_t> bold_font, bool fallback) {
+  for (float size : kBoldSizes) {
+    ImFontConfig config;
+    // The atlas keeps (and frees) its own copy, so the caller's bytes may go.
+    void* copy = IM_ALLOC(bold_font.size());
+    std::memcpy(copy, bold_font.data(), bold_font.size());
+    config.FontDataOwnedByAtlas = true;
+    std::snprintf(config.Name, sizeof config.Name, "%s", font_name(FontFamily::TitreGras, size).c_str());
+    atlas.AddFontFromMemoryTTF(copy, static_cast<int>(bold_font.size()), size, &config, kTextRanges);
+    if (fallback) add_proportional(atlas, size, kTextRanges, true);
+  }
 }
 
 }  // namespace
 
-std::optional<std::string> bold_font_problem(std::span<const std::uint8_t> bold_font,
-                                             platform::FontCheckWork* work) {
+std::optional<std::string> bold_font_problem(std::span<const std::uint8_t> bold_font) {
   platform::FontUse use;
   use.sizes = kBoldSizes;
   use.ranges = kTextRanges;
   use.builder_flags = kBuilderFlags;
-  return platform::font_problem(bold_font, use, work);
+  return platform::font_problem(bold_font, use);
+}
+
+std::optional<std::string> prove_bold_font(std::span<const std::uint8_t> bold_font) {
+  if (auto problem = bold_font_problem(bold_font)) return problem;
+  // What the atlas will then do with the face: build its glyphs at every size and make the
+  // texture. The proportional glyphs behind it come from the embedded font and prove nothing.
+  ImFontAtlas atlas;
+  use_builder(atlas);
+  add_bold_faces(atlas, bold_font, false);
+  if (!atlas.Build()) return std::string(platform::kFontUnreadable);
+  unsigned char* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+  if (pixels == nullptr) return std::string(platform::kFontUnreadable);
+  return std::nullopt;
 }
 
 void install_fonts(ImGuiIO& io, std::span<const std::uint8_t> bold_font) {
-  io.Fonts->Clear();
-  io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-  io.Fonts->FontBuilderFlags = kBuilderFlags;
-  for (float size : kProportionalSizes) add_proportional(io, size, kTextRanges, false);
-  add_proportional(io, COUNTER_FONT_SIZE, kCounterRanges, false);
-  if (!bold_font.empty()) {
-    for (float size : kBoldSizes) {
-      ImFontConfig config;
-      // The atlas keeps (and frees) its own copy, so the caller's bytes may go.
-      void* copy = IM_ALLOC(bold_font.size());
-      std::memcpy(copy, bold_font.data(), bold_font.size());
-      config.FontDataOwnedByAtlas = true;
-      std::snprintf(config.Name, sizeof config.Name, "%s", font_name(FontFamily::TitreGras, size).c_str());
-      io.Fonts->AddFontFromMemoryTTF(copy, static_cast<int>(bold_font.size()), size, &config, kTextRanges);
-      // Characters missing from the bold face come from the proportional family.
-      add_proportional(io, size, kTextRanges, true);
-    }
-  }
+  ImFontAtlas& atlas = *io.Fonts;
+  atlas.Clear();
+  use_builder(atlas);
+  for (float size : kProportionalSizes) add_proportional(atlas, size, kTextRanges, false);
+  add_proportional(atlas, COUNTER_FONT_SIZE, kCounterRanges, false);
+  // Characters missing from the bold face come from the proportional family.
+  if (!bold_font.empty()) add_bold_faces(atlas, bold_font, true);
   io.FontDefault = io.Fonts->Fonts.empty() ? nullptr : io.Fonts->Fonts[0];
   io.Fonts->Build();
   // The theme goes with the fonts: its spacing is tuned to the body size.

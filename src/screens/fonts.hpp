@@ -7,8 +7,6 @@
 #include <span>
 #include <string>
 
-#include "platform/font_check.hpp"
-
 struct ImFont;
 struct ImGuiIO;
 
@@ -24,13 +22,16 @@ inline constexpr float COUNTER_FONT_SIZE = 144.0f;  // digits and '/' only
 
 // Why the atlas cannot take these bytes as the bold face (a short French reason), or nothing when
 // it can: the face opens, and every glyph "titre_gras" takes from it loads and renders at every
-// size it is built at, within the check's limits. Characters the face lacks come from the
-// proportional font behind it. `work`, when given, receives what the check did.
-std::optional<std::string> bold_font_problem(std::span<const std::uint8_t> bold_font,
-                                             platform::FontCheckWork* work = nullptr);
+// size it is built at. Characters the face lacks come from the proportional font behind it. The
+// work is bounded by nothing but the face: run it where that cannot hurt (prove_bold_font).
+std::optional<std::string> bold_font_problem(std::span<const std::uint8_t> bold_font);
+
+// The check, then the atlas' own work on the face: its glyphs built at every size and the texture
+// made. What the sealed helper does with the bytes of the bold font file.
+std::optional<std::string> prove_bold_font(std::span<const std::uint8_t> bold_font);
 
 // Replaces the atlas' fonts and applies the screens' theme to the current context. With bold bytes,
-// which bold_font_problem must have accepted, "titre_gras" is the bold face with the proportional
+// which prove_bold_font must have accepted, "titre_gras" is the bold face with the proportional
 // glyphs behind it for characters it lacks.
 void install_fonts(ImGuiIO& io, std::span<const std::uint8_t> bold_font);
 
