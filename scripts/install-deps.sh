@@ -11,6 +11,7 @@ packages=(
   libcpp-httplib-dev
   xvfb openbox xdotool wmctrl x11-utils imagemagick xauth
   pulseaudio
+  python3-fonttools
   fluxbox icewm awesome twm
 )
 

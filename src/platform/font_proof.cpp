@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <thread>
 
 extern char** environ;
@@ -359,7 +360,12 @@ void serve_font_proof_if_asked(int argc, char** argv, const FontProver& prove) {
     if (got <= 0) break;
     bytes.insert(bytes.end(), buffer, buffer + got);
   }
-  const std::optional<std::string> reason = prove(bytes);
+  std::optional<std::string> reason;
+  try {
+    reason = prove(bytes);
+  } catch (const std::bad_alloc&) {
+    reason = kFontTooLarge;
+  }
   std::string answer = reason ? std::string(kRefusedPrefix) + *reason + "\n" : std::string(kProvenAnswer);
   // A reason is one line.
   for (std::size_t i = 0; i + 1 < answer.size(); ++i)
