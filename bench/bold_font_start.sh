@@ -172,7 +172,10 @@ try:
     os.killpg(proc.pid, signal.SIGKILL)  # any helper the program left behind
 except ProcessLookupError:
     pass
-painted = "%.2f" % (painted_ms / 1000) if painted_ms is not None else "not painted in %g s" % deadline_s
+if painted_ms is not None:
+    painted = "%.2f" % (painted_ms / 1000)
+else:
+    painted = "not painted" if end.startswith("ended by itself") else "not painted in %g s" % deadline_s
 print("painted=%s|peak_mb=%.0f|processes=%d|end=%s" % (painted, peak_kb / 1024, most_procs, end))
 PY
 
