@@ -150,12 +150,15 @@ class HelperProof final : public FontProof {
   Verdict wait(const std::function<bool()>& abandoned) override {
     std::unique_lock lock(mutex_);
     while (!verdict_) {
-      if (abandoned && abandoned()) {
+      lock.unlock();
+      const bool give_up = abandoned && abandoned();
+      lock.lock();
+      if (give_up) {
         stop_ = true;
         changed_.wait(lock, [this] { return verdict_.has_value(); });
         break;
       }
-      changed_.wait_for(lock, kPollInterval);
+      changed_.wait_for(lock, kPollInterval, [this] { return verdict_.has_value(); });
     }
     return *verdict_;
   }
