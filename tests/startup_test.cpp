@@ -107,30 +107,6 @@ TEST_F(StartupTest, ANormalStartFillsTheAppWithItsStartValues) {
   for (const DecodedSound& sound : app->sound_bank.sounds) EXPECT_NE(sound.samples, nullptr);
 }
 
-TEST_F(StartupTest, AQuitWhileTheBoldFontIsProvenEndsTheWaitWithPlainTitlesAndNoLine) {
-  // A face whose proof would run to its limits; the quit comes at the second look.
-  std::string pattern = ::testing::TempDir() + "/quorvane-quit-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path path = std::filesystem::path(pattern) / "bold.ttf";
-  {
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", std::ios::binary);
-    const testing::Bytes font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const testing::Bytes bomb = testing::composite_bomb(font, 100'000);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bomb.data()), static_cast<std::streamsize>(bomb.size()));
-  }
-  inputs.bold_font_path = path.string();
-  int asked = 0;
-  inputs.quit_requested = [&] { return ++asked >= 2; };
-  const std::string err = start_and_capture_stderr();
-  std::filesystem::remove_all(pattern);
-  EXPECT_GE(asked, 2);
-  EXPECT_EQ(err, "manette désactivée : impossible d'initialiser le backend (pas de manette)\n");
-  EXPECT_FALSE(app->bold_titles);
-  EXPECT_EQ(screens::find_font(screens::FontFamily::TitreGras, screens::kDefaultFontSize), nullptr);
-  EXPECT_NE(screens::find_font(screens::FontFamily::Proportional, screens::kDefaultFontSize), nullptr);
-}
-
 TEST_F(StartupTest, TheUpdateCheckRunsOnItsOwnThreadWithTheSendingEnd) {
   // The thread is detached: what it writes must outlive this test, whenever the thread gets to it.
   const auto ran = std::make_shared<std::atomic<bool>>(false);
@@ -181,6 +157,30 @@ const Bytes& system_bold_font() {
 void write_file(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(StartupTest, AQuitWhileTheBoldFontIsProvenEndsTheWaitWithPlainTitlesAndNoLine) {
+  // A face whose proof would run to its limits; the quit comes at the second look.
+  std::string pattern = ::testing::TempDir() + "/quorvane-quit-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path path = std::filesystem::path(pattern) / "bold.ttf";
+  {
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", std::ios::binary);
+    const testing::Bytes font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const testing::Bytes bomb = testing::composite_bomb(font, 100'000);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bomb.data()), static_cast<std::streamsize>(bomb.size()));
+  }
+  inputs.bold_font_path = path.string();
+  int asked = 0;
+  inputs.quit_requested = [&] { return ++asked >= 2; };
+  const std::string err = start_and_capture_stderr();
+  std::filesystem::remove_all(pattern);
+  EXPECT_GE(asked, 2);
+  EXPECT_EQ(err, "manette désactivée : impossible d'initialiser le backend (pas de manette)\n");
+  EXPECT_FALSE(app->bold_titles);
+  EXPECT_EQ(screens::find_font(screens::FontFamily::TitreGras, screens::kDefaultFontSize), nullptr);
+  EXPECT_NE(screens::find_font(screens::FontFamily::Proportional, screens::kDefaultFontSize), nullptr);
 }
 
 std::uint32_t read_u32(const Bytes& b, std::size_t at) {
