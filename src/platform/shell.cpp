@@ -24,6 +24,13 @@ constexpr Uint32 kShellSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_
 // Behind the GUI: the clear colour of every frame, and what the window shows before its first one.
 constexpr Rgb8 kBackground{26, 26, 26};
 
+constexpr int kVideoAttempts = 3;
+
+// The video drivers that open no window anyone sees.
+bool draws_nowhere(const char* driver) {
+  return driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
 std::string sdl_error(const char* what) {
   const char* detail = SDL_GetError();
   return std::string(what) +
@@ -123,9 +130,16 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
   if (SDL_Init(kShellSubsystems) != 0) return sdl_error("SDL_Init failed");
   // Without a display SDL falls back to drivers that draw nowhere; a patient would see nothing,
   // so that is a failure unless someone asked for such a driver on purpose.
+  const bool driver_asked = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+  // An X server now and then drops a new connection before its setup reply (Xvfb does while other
+  // clients come and go), and SDL takes that for no display: a new attempt gets through.
+  for (int attempt = 1;
+       !driver_asked && draws_nowhere(SDL_GetCurrentVideoDriver()) && attempt < kVideoAttempts; ++attempt) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return sdl_error("SDL_Init failed");
+  }
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
-      (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+  if (!driver_asked && draws_nowhere(driver)) {
     return std::string("no display available (SDL found only its '") + driver + "' video driver)";
   }
 
