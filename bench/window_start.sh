@@ -38,7 +38,8 @@ field() { sed -E "s/.* $1=([^ ]*).*/\1/; t; s/.*//" <<<" $2"; }
 
 printf '%-36s %-40s %9s %9s %6s %6s %s\n' desktop build viewable painted black moves off
 while IFS='|' read -r -u 9 name manager ready frame _; do
-  command -v "${manager%% *}" >/dev/null 2>&1 || [ -z "$manager" ] || continue
+  program=${manager#dbus-run-session }
+  command -v "${program%% *}" >/dev/null 2>&1 || [ -z "$manager" ] || continue
   declare -A viewable=() painted=() black=() moves=() off=()
   for ((run = 0; run < runs; run++)); do
     for exe in "${exes[@]}"; do
