@@ -33,6 +33,7 @@ while IFS='|' read -r -u 9 name manager ready frame moving; do
     FAILED+=("$name: the frame was asked of a manager that is gone")
   fi
   if [ "$name" = "stand-in, silent" ]; then
+    status=0
     report=$(env SDL_AUDIODRIVER=dummy "$WATCH" terminate "$exe" 2>"$err") || status=$?
     [ "$status" -eq 0 ] || FAILED+=("$name: a termination request at the start: $report $(cat "$err")")
   fi
