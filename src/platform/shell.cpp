@@ -267,7 +267,7 @@ std::optional<std::string> run_shell(const ShellOptions& options, const ShellApp
         result.repaint_after ? std::optional<double>(seconds_now() + *result.repaint_after) : std::nullopt;
     if (result.close) running = false;
     if (running && !shown) {
-      SDL_ShowWindow(session.window);
+      frame.show();
       shown = true;
     }
   }

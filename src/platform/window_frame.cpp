@@ -21,6 +21,8 @@ namespace {
 // (the app is built meanwhile, so a manager that answers at all has usually done so). Past it the
 // window is placed as if it had no frame and set right once it is mapped.
 constexpr auto kFrameAnswerLimit = std::chrono::milliseconds(40);
+// How long showing the window waits to see it mapped before it lets SDL learn of the map later.
+constexpr auto kMapWaitLimit = std::chrono::milliseconds(50);
 
 // The items of a property of 32-bit items, or nothing when the window has no such property.
 std::optional<std::vector<long>> property_items(Display* display, Window window, Atom property, Atom type,
@@ -184,6 +186,27 @@ void WindowFrame::handle(const SDL_Event& event) {
 #else
   (void)event;
 #endif
+}
+
+void WindowFrame::show() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (display_ != nullptr) {
+    auto* display = static_cast<Display*>(display_);
+    XMapRaised(display, x11_window_);
+    XFlush(display);
+    // Without a manager the map is done at once; a manager at work maps within milliseconds.
+    const auto deadline = std::chrono::steady_clock::now() + kMapWaitLimit;
+    for (;;) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display, x11_window_, &attributes) != 0 && attributes.map_state != IsUnmapped)
+        break;
+      if (std::chrono::steady_clock::now() >= deadline) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+#endif
+  // The window is mapped: SDL only takes note (and, with no manager, gives it the keyboard).
+  SDL_ShowWindow(window_);
 }
 
 void WindowFrame::forget_place() {

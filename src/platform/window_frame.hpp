@@ -43,6 +43,12 @@ class WindowFrame {
   // The window leaves the place it was given (full screen): no correction after this.
   void forget_place();
 
+  // Shows the window. SDL's own showing waits for the map without end, so a manager that takes the
+  // map request and never maps the window would hold the program there, deaf to a quit: on X11 the
+  // window is mapped here, SDL is told if the map is seen within a short while, and otherwise
+  // learns of it from the map's event whenever the manager gets to it.
+  void show();
+
  private:
   struct Place {
     Vec2 centre;          // where the outer rectangle's centre was meant to be

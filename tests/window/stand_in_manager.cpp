@@ -7,10 +7,12 @@
 //                                14 and 4 pixels (left, right, top, bottom)
 //   stand_in_manager gone        announces itself, then vanishes as a crashed manager does, its
 //                                announcement left on the root window; it only listens
+//   stand_in_manager never-map   takes every map request and never maps the window, as a manager
+//                                that hangs does
 //
 // It writes "ready" to standard output once it has announced itself, then "frame request" for
-// each such request it sees, so a test can tell that a program asked a manager that is gone. It
-// runs until killed.
+// each such request it sees, so a test can tell that a program asked a manager that is gone, and
+// "map request" for each map request. It runs until killed.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -47,8 +49,8 @@ void announce(Display* d, Window root, bool then_vanish) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode != "silent" && mode != "after-map" && mode != "gone") {
-    std::fprintf(stderr, "usage: stand_in_manager silent|after-map|gone\n");
+  if (mode != "silent" && mode != "after-map" && mode != "gone" && mode != "never-map") {
+    std::fprintf(stderr, "usage: stand_in_manager silent|after-map|gone|never-map\n");
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);
@@ -74,6 +76,8 @@ int main(int argc, char** argv) {
     if (e.type == ClientMessage && e.xclient.message_type == request) {
       std::printf("frame request\n");
     } else if (e.type == MapRequest) {
+      std::printf("map request\n");
+      if (mode == "never-map") continue;
       XMapWindow(d, e.xmaprequest.window);
       if (mode == "after-map") {
         XChangeProperty(d, e.xmaprequest.window, extents, XA_CARDINAL, 32, PropModeReplace,

@@ -5,7 +5,8 @@
 # for an answer that does not come, show no black from its first sight on, be painted with the
 # menu, end with its frame centred on the screen, close on request with status 0 and, where the
 # manager tells the frame before the map, never move once seen. A termination request while the
-# window is still hidden ends the program with status 0.
+# window is still hidden ends the program with status 0, and so does one after a manager took the
+# map request and never mapped the window.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/desktops.sh"
 exe=$1
@@ -39,6 +40,26 @@ while IFS='|' read -r -u 9 name manager ready frame moving; do
   fi
   stop_desktop
 done 9< <(desktop_cases)
+
+# A manager that takes the map request and never maps: the program must not wait for the map, deaf
+# to a termination request.
+if [ -z "$only" ] || [[ ",$only," == *",stand-in,"* ]]; then
+  start_desktop "stand-in, never mapping" "$STAND_IN never-map" stand-in
+  err=$(mktemp)
+  (exec env SDL_AUDIODRIVER=dummy "$exe" 2>"$err") &
+  APP_PID=$!
+  wait_while_running "the map request" grep -q "map request" "$MANAGER_LOG"
+  kill -TERM "$APP_PID"
+  if poll app_ended; then
+    status=0
+    wait "$APP_PID" || status=$?
+    [ "$status" -eq 0 ] || FAILED+=("stand-in, never mapping: ended with status $status: $(cat "$err")")
+  else
+    kill -KILL "$APP_PID" 2>/dev/null || true
+    FAILED+=("stand-in, never mapping: a termination request after the map request was not honoured")
+  fi
+  stop_desktop
+fi
 
 if [ ${#FAILED[@]} -gt 0 ]; then
   printf 'FAIL: %s\n' "${FAILED[@]}" >&2
