@@ -8,8 +8,6 @@
 #include <imgui.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <span>
 
 #include "platform/font_proof.hpp"
@@ -21,13 +19,7 @@ namespace {
 using namespace quorvane;
 using Clock = std::chrono::steady_clock;
 
-const testing::Bytes& system_bold_font() {
-  static const testing::Bytes bytes = [] {
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", std::ios::binary);
-    return testing::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }();
-  return bytes;
-}
+using testing::system_bold_font;
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();

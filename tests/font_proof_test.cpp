@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,14 +14,6 @@
 
 namespace quorvane::platform {
 namespace {
-
-const testing::Bytes& sound_bold_face() {
-  static const testing::Bytes bytes = [] {
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", std::ios::binary);
-    return testing::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }();
-  return bytes;
-}
 
 // The helpers of this process still there, reaped or not.
 int helpers_left() {
@@ -56,8 +47,8 @@ class FontProofLimitTest : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(FontProofLimitTest, TheHelperIsStoppedAtTheFirstLimitReached) {
   const LimitCase& c = GetParam();
-  ASSERT_GT(sound_bold_face().size(), 1024u);
-  auto proof = start_font_proof(sound_bold_face(), screens::prove_bold_font, c.limits);
+  ASSERT_GT(testing::system_bold_font().size(), 1024u);
+  auto proof = start_font_proof(testing::system_bold_font(), screens::prove_bold_font, c.limits);
   const FontProof::Verdict verdict = proof->wait({});
   EXPECT_EQ(verdict.proven, c.proven);
   if (c.proven) {
@@ -86,7 +77,7 @@ TEST(FontProofTest, TheHelperGivesTheReasonOfTheFaceItRefuses) {
 
 TEST(FontProofTest, GivingUpKillsTheHelperAndJudgesNothing) {
   // Every character a glyph of a million components: far more than the limits allow.
-  const testing::Bytes bomb = testing::composite_bomb(sound_bold_face(), 100'000);
+  const testing::Bytes bomb = testing::composite_bomb(testing::system_bold_font(), 100'000);
   auto proof = start_font_proof(bomb, screens::prove_bold_font, {3600.0, 3600.0, std::size_t{8} << 30});
   int asked = 0;
   const FontProof::Verdict verdict = proof->wait([&] { return ++asked > 2; });
@@ -97,7 +88,7 @@ TEST(FontProofTest, GivingUpKillsTheHelperAndJudgesNothing) {
 }
 
 TEST(FontProofTest, DroppingAProofUnderWayEndsItsHelper) {
-  const testing::Bytes bomb = testing::composite_bomb(sound_bold_face(), 100'000);
+  const testing::Bytes bomb = testing::composite_bomb(testing::system_bold_font(), 100'000);
   auto proof = start_font_proof(bomb, screens::prove_bold_font, {3600.0, 3600.0, std::size_t{8} << 30});
   EXPECT_EQ(helpers_left(), 1);
   proof.reset();

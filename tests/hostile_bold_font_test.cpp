@@ -21,6 +21,7 @@
 
 #include "platform/font_proof.hpp"
 #include "platform/process_runner.hpp"
+#include "support/font_tables.hpp"
 #include "support/startup_child.hpp"
 
 extern char** environ;
@@ -30,7 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kSoundBoldFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 // Far beyond what the proof's limits let a start-up take, even under the sanitizer on a loaded
 // machine: only a start-up that hangs reaches it.
 constexpr std::chrono::seconds kHangDeadline{120};
@@ -111,9 +111,9 @@ TEST_P(HostileBoldFontTest, StartsWithPlainTitlesAndTheLineSayingWhy) {
 #endif
   TestFolder folder;
   ASSERT_FALSE(folder.path.empty());
-  const auto made = platform::run_process(
-      "/usr/bin/python3",
-      {QUORVANE_TEST_SOURCE_DIR "/support/hostile_fonts.py", kSoundBoldFace, folder.path.string(), c.file});
+  const auto made =
+      platform::run_process("/usr/bin/python3", {QUORVANE_TEST_SOURCE_DIR "/support/hostile_fonts.py",
+                                                 testing::kSystemBoldFont, folder.path.string(), c.file});
   ASSERT_TRUE(made.has_value());
   ASSERT_EQ(made->exit_status, 0) << made->standard_error;
   const fs::path font = folder.path / c.file;

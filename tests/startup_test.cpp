@@ -126,7 +126,8 @@ TEST_F(StartupTest, TheUpdateCheckRunsOnItsOwnThreadWithTheSendingEnd) {
 
 // The bold font file as the system may hand it over: absent, not a file, unreadable, cut short or
 // damaged anywhere. Each case runs a whole start-up on it.
-constexpr const char* kSystemBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+using testing::kSystemBoldFont;
+using testing::system_bold_font;
 
 enum class Outcome { Bold, Plain, Either };
 
@@ -147,11 +148,6 @@ using testing::Bytes;
 Bytes read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-const Bytes& system_bold_font() {
-  static const Bytes bytes = read_file(kSystemBoldFont);
-  return bytes;
 }
 
 void write_file(const std::filesystem::path& path, const Bytes& bytes) {

@@ -6,10 +6,20 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
 namespace quorvane::testing {
+
+const Bytes& system_bold_font() {
+  static const Bytes bytes = [] {
+    std::ifstream in(kSystemBoldFont, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }();
+  return bytes;
+}
 
 namespace {
 

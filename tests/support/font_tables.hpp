@@ -12,6 +12,10 @@ namespace quorvane::testing {
 using Bytes = std::vector<std::uint8_t>;
 using UnicodeMap = std::map<char32_t, std::uint16_t>;  // codepoint to glyph index
 
+// The sound bold face the program is built with here, and its bytes (empty when it cannot be read).
+inline constexpr const char* kSystemBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const Bytes& system_bold_font();
+
 // The face's Unicode map as FreeType reads it; empty when the face does not open.
 UnicodeMap unicode_map(const Bytes& font);
 
